@@ -3,12 +3,15 @@
 // out from the carriage-control rules by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reference.h"
 #include "run_program.h"
+#include "stream/sizes.h"
 
 using namespace std::string_literals;
 using kaz_test::run_kaz;
@@ -18,7 +21,9 @@ namespace {
 const std::string USAGE =
     "usage:   \"kaz\" or \"kaz /v\" or \"kaz /f recordsize\"\n"
     "example: \"type fort.7 | kaz\"  or  \"kaz < fort.7\" \n";
-const std::string VERSION = "\nProgram: Velmor Print Filter 6.6-5\n";
+// The identification string behind its marker, as the build reads it from
+// the program's source.
+const std::string VERSION = "\nProgram: " KAZ_IDENTIFICATION "\n";
 
 // A 32-bit length field, least significant byte first.
 std::string length_field(std::int32_t length) {
@@ -259,152 +264,172 @@ TEST(FramedInputCut, AtEveryByte) {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Long inputs of mixed records, in every form, against the page worked out
-// record by record: records of every length up to 300 bytes, NULs, tabs
-// and control bytes at every place, and records across the blocks kaz
-// reads.
+// Long inputs in every form, against the page worked out record by record:
+// sets of records of many lengths, with NULs, tabs and control bytes at
+// every place, and records across the blocks kaz reads.
 
-std::vector<std::string> mixed_records(std::size_t count, std::size_t fixed_length, bool for_text_lines) {
+constexpr std::size_t BLOCK = kaz::INPUT_BLOCK_SIZE;
+
+// A record of length bytes, the same for the same state: mostly plain
+// letters, and for about special_eighths in eight of its bytes a byte that
+// does something (a tab, a NUL, a control byte, a newline).  A record for
+// text lines holds no newline, for that would end its line.
+std::string random_record(std::size_t length, unsigned special_eighths, bool for_text_lines, std::uint32_t& state) {
     const unsigned char controls[] = {' ', ' ', ' ', '0', '1', '+', '$', 0, 'X', 200};
-    const unsigned char bytes[] = {'a', 'b', 'c', ' ', ' ', '\t', '\t', 0, '\b', '\r', '\f', 7, 233, 255, '\n'};
-    std::uint32_t state = 2026;
-    auto next = [&state](std::size_t bound) {
-        state = state * 1103515245u + 12345u;
-        return static_cast<std::size_t>((state >> 8) % bound);
-    };
-    std::vector<std::string> records;
-    for (std::size_t r = 0; r < count; ++r) {
-        std::size_t length = fixed_length != 0 ? fixed_length : next(301);
-        if (for_text_lines && length == 0) length = 1;
-        std::string record;
-        for (std::size_t i = 0; i < length; ++i) {
-            unsigned char byte = i == 0 ? controls[next(sizeof controls)] : bytes[next(sizeof bytes)];
-            // A newline would end a text line; an empty text line would be a
-            // blank record, which the list already has.
-            if (for_text_lines && byte == '\n') byte = 'n';
-            record += static_cast<char>(byte);
-        }
-        records.push_back(record);
-    }
-    return records;
-}
-
-TEST(MixedRecords, TextLines) {
-    auto records = mixed_records(3000, 0, true);
-    std::string input;
-    for (const std::string& record : records) input += record + "\n";
-    auto result = run_kaz({}, input);
-    EXPECT_GT(input.size(), 3u * 128 * 1024);
-    EXPECT_EQ(result.output, kaz_reference::page_by_rules(records));
-    EXPECT_EQ(result.status, 0);
-}
-
-TEST(MixedRecords, FixedLength) {
-    auto records = mixed_records(5000, 97, false);
-    std::string input;
-    for (const std::string& record : records) input += record;
-    auto result = run_kaz({"-f", "97"}, input);
-    EXPECT_EQ(result.output, kaz_reference::page_by_rules(records));
-    EXPECT_EQ(result.status, 0);
-}
-
-TEST(MixedRecords, LengthFramed) {
-    auto records = mixed_records(3000, 0, false);
-    std::string input;
-    for (const std::string& record : records) input += frame(record);
-    auto result = run_kaz({"-v"}, input);
-    EXPECT_EQ(result.output, kaz_reference::page_by_rules(records));
-    EXPECT_EQ(result.status, 0);
-}
-
-// ---------------------------------------------------------------------------
-// Records of every length from 0 to 700 bytes, and some past one input
-// block, back to back, so that record ends fall at many places in the blocks
-// kaz reads; and fixed-length records of sizes around the block size.
-
-constexpr std::size_t BLOCK = 128 * 1024;
-
-std::string random_record(std::size_t length, bool for_text_lines, std::uint32_t& state) {
-    const unsigned char controls[] = {' ', '0', '1', '+', '$', 0, 'X'};
-    const unsigned char bytes[] = {'a', 'b', ' ', '\t', 0, '\b', '\r', '\f', 233, '\n', 'c', 'd', 'e', 'f'};
+    const unsigned char bytes[] = {'a', ' ', '\t', 0, '\b', '\r', '\f', '\v', 7, 233, 255, '\n'};
     std::string record;
     for (std::size_t i = 0; i < length; ++i) {
         state = state * 1103515245u + 12345u;
-        std::size_t pick = (state >> 8) % (i == 0 ? sizeof controls : sizeof bytes);
-        unsigned char byte = i == 0 ? controls[pick] : bytes[pick];
-        // Mostly plain text, so that long stretches without tabs or NULs
-        // cross the block edges too.
-        if (i > 0 && (state >> 20) % 8 != 0) byte = static_cast<unsigned char>('a' + i % 26);
+        unsigned char byte;
+        if (i == 0) {
+            byte = controls[(state >> 8) % sizeof controls];
+        } else if ((state >> 20) % 8 < special_eighths) {
+            byte = bytes[(state >> 8) % sizeof bytes];
+        } else {
+            byte = static_cast<unsigned char>('a' + i % 26);
+        }
         if (for_text_lines && byte == '\n') byte = 'n';
         record += static_cast<char>(byte);
     }
     return record;
 }
 
-std::vector<std::string> records_of_every_length(bool for_text_lines) {
+// The forms, and how records are put into each.
+enum class form { text_lines, fixed_length, length_framed };
+
+std::string encode(form in, const std::vector<std::string>& records) {
+    std::string input;
+    for (const std::string& record : records) {
+        switch (in) {
+            case form::text_lines: input += record + "\n"; break;
+            case form::fixed_length: input += record; break;
+            case form::length_framed: input += frame(record); break;
+        }
+    }
+    return input;
+}
+
+struct record_set {
+    std::string name;
+    form in;
+    std::vector<std::size_t> lengths;  // of the records, in order
+    unsigned special_eighths;
+};
+
+void PrintTo(const record_set& set, std::ostream* os) { *os << set.name; }
+
+// The record sets of every form.  A text line is at least one byte long: an
+// empty line is the blank record " ".
+std::vector<record_set> record_sets() {
+    std::vector<record_set> sets;
+    const std::pair<form, const char*> varying[] = {{form::text_lines, "text_lines"},
+                                                    {form::length_framed, "length_framed"}};
+    for (auto [in, name] : varying) {
+        std::size_t shortest = in == form::text_lines ? 1 : 0;
+        // Many records of random lengths up to 300 bytes, much in them.
+        std::vector<std::size_t> mixed;
+        std::uint32_t state = 2026;
+        for (int i = 0; i < 3000; ++i) {
+            state = state * 1103515245u + 12345u;
+            mixed.push_back(std::max(shortest, static_cast<std::size_t>((state >> 8) % 301)));
+        }
+        sets.push_back({std::string(name) + "_mixed", in, mixed, 4});
+        // Every length up to 700 bytes, then records around the block size.
+        std::vector<std::size_t> every;
+        for (std::size_t length = shortest; length <= 700; ++length) every.push_back(length);
+        for (std::size_t length : {BLOCK - 1, BLOCK, BLOCK + 1, 2 * BLOCK + 1}) {
+            every.push_back(length);
+            every.push_back(3);
+        }
+        sets.push_back({std::string(name) + "_every_length", in, every, 1});
+        // Records of megabytes, whose storage grows by moving rather than by
+        // copying: 9 MiB takes it through every kind of growth.
+        sets.push_back({std::string(name) + "_megabytes", in, {3, std::size_t{9} << 20, 5, (std::size_t{5} << 20) + 3}, 1});
+    }
+    // Fixed-length records of sizes around the piece and block sizes, over
+    // several blocks.
+    for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{97},
+                             std::size_t{133}, std::size_t{4096}, BLOCK - 1, BLOCK, BLOCK + 1}) {
+        std::size_t count = (3 * BLOCK + 5) / size + 1;
+        sets.push_back({"fixed_length_" + std::to_string(size), form::fixed_length,
+                        std::vector<std::size_t>(count, size), size == 97 ? 4u : 1u});
+    }
+    return sets;
+}
+
+class LongInput : public testing::TestWithParam<record_set> {};
+
+TEST_P(LongInput, GivesThePageOfItsRecords) {
+    const record_set& set = GetParam();
     std::uint32_t state = 1211;
     std::vector<std::string> records;
-    for (std::size_t length = for_text_lines ? 1 : 0; length <= 700; ++length) {
-        records.push_back(random_record(length, for_text_lines, state));
+    for (std::size_t length : set.lengths) {
+        records.push_back(random_record(length, set.special_eighths, set.in == form::text_lines, state));
     }
-    for (std::size_t length : {BLOCK - 1, BLOCK, BLOCK + 1, 2 * BLOCK + 1}) {
-        records.push_back(random_record(length, for_text_lines, state));
-        records.push_back(random_record(3, for_text_lines, state));
-    }
-    return records;
-}
-
-TEST(EveryRecordLength, TextLines) {
-    auto records = records_of_every_length(true);
-    std::string input;
-    for (const std::string& record : records) input += record + "\n";
-    auto result = run_kaz({}, input);
+    std::vector<std::string> arguments;
+    if (set.in == form::fixed_length) arguments = {"-f", std::to_string(set.lengths.front())};
+    if (set.in == form::length_framed) arguments = {"-v"};
+    auto result = run_kaz(arguments, encode(set.in, records));
     EXPECT_EQ(result.output, kaz_reference::page_by_rules(records));
     EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
 }
 
-TEST(EveryRecordLength, LengthFramed) {
-    auto records = records_of_every_length(false);
-    std::string input;
-    for (const std::string& record : records) input += frame(record);
-    auto result = run_kaz({"-v"}, input);
-    EXPECT_EQ(result.output, kaz_reference::page_by_rules(records));
-    EXPECT_EQ(result.status, 0);
-}
+INSTANTIATE_TEST_SUITE_P(Sets, LongInput, testing::ValuesIn(record_sets()),
+                         [](const testing::TestParamInfo<record_set>& info) { return info.param.name; });
 
-TEST(EveryRecordLength, FixedSizesAroundTheBlock) {
-    for (std::size_t size : std::vector<std::size_t>{1, 2, 3, 7, 133, 4096, BLOCK - 1, BLOCK, BLOCK + 1}) {
-        std::uint32_t state = static_cast<std::uint32_t>(size);
-        std::vector<std::string> records;
-        std::string input;
-        while (input.size() < 3 * BLOCK + 5) {
-            records.push_back(random_record(size, false, state));
-            input += records.back();
+// ---------------------------------------------------------------------------
+// Lines around the output buffer's edges: texts just short of, at and past
+// the longest that goes straight into the buffer, and longer than its room,
+// each starting at the buffer's last byte and at its first, with an advance
+// of one byte and of two.
+
+TEST(OutputEdges, LinesAtTheEndsOfTheBuffer) {
+    const std::size_t lengths[] = {kaz::LONGEST_DIRECT_LINE - 1, kaz::LONGEST_DIRECT_LINE,
+                                   kaz::LONGEST_DIRECT_LINE + 1, kaz::LONGEST_DIRECT_LINE + 2,
+                                   kaz::LONGEST_DIRECT_LINE + 3, kaz::LONGEST_DIRECT_LINE + 4,
+                                   kaz::OUTPUT_SLACK,            kaz::OUTPUT_SLACK + 1,
+                                   40000};
+    // Output before the line: none, all but one byte of a buffer, a whole
+    // buffer.  The first record writes no advance, only its text.
+    const std::size_t before[] = {0, kaz::OUTPUT_BUFFER_SIZE - 1, kaz::OUTPUT_BUFFER_SIZE};
+    for (std::size_t length : lengths) {
+        for (std::size_t written : before) {
+            for (char control : {' ', '0'}) {
+                std::vector<std::string> records;
+                if (written > 0) records.push_back(" " + letters(written));
+                records.push_back(control + letters(length));
+                records.push_back(" END");
+                auto result = run_kaz({}, encode(form::text_lines, records));
+                ASSERT_EQ(result.output, kaz_reference::page_by_rules(records))
+                    << length << " bytes after " << written << ", control '" << control << "'";
+                ASSERT_EQ(result.status, 0);
+            }
         }
-        auto result = run_kaz({"-f", std::to_string(size)}, input);
-        EXPECT_EQ(result.output, kaz_reference::page_by_rules(records)) << "-f " << size;
-        EXPECT_EQ(result.status, 0) << "-f " << size;
     }
 }
 
-// Records of many megabytes, whose storage grows by moving rather than by
-// copying: a record of 9 MiB takes it through every kind of growth.
-TEST(LongRecords, SameTextsWhateverTheStorage) {
-    std::uint32_t state = 77;
-    std::vector<std::string> text_records, framed_records;
-    for (std::size_t length : {std::size_t{3}, std::size_t{9} << 20, std::size_t{5}, (std::size_t{5} << 20) + 3}) {
-        text_records.push_back(random_record(length, true, state));
-        framed_records.push_back(random_record(length, false, state));
+// ---------------------------------------------------------------------------
+// A record that ends exactly at the end of a block, with a tab at its start
+// and nothing marked after it: the walk over its marks stops at the block's
+// end, in each form.
+
+TEST(BlockEdges, RecordWithATabEndingTheBlock) {
+    constexpr std::size_t SIZE = 128;
+    static_assert(BLOCK % SIZE == 0, "records of SIZE bytes end at the block's end");
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i < 2 * BLOCK / SIZE; ++i) {
+        bool last_of_block = i == BLOCK / SIZE - 1;
+        records.push_back(last_of_block ? " \t" + letters(SIZE - 2) : " " + letters(SIZE - 1));
     }
-    std::string lines, frames;
-    for (const std::string& record : text_records) lines += record + "\n";
-    for (const std::string& record : framed_records) frames += frame(record);
-    auto result = run_kaz({}, lines);
-    EXPECT_EQ(result.output, kaz_reference::page_by_rules(text_records));
-    EXPECT_EQ(result.status, 0);
-    result = run_kaz({"-v"}, frames);
-    EXPECT_EQ(result.output, kaz_reference::page_by_rules(framed_records));
-    EXPECT_EQ(result.status, 0);
+    auto fixed = run_kaz({"-f", std::to_string(SIZE)}, encode(form::fixed_length, records));
+    EXPECT_EQ(fixed.output, kaz_reference::page_by_rules(records));
+    EXPECT_EQ(fixed.status, 0);
+    // As text lines, the newline takes the last byte of each record's place.
+    for (std::string& record : records) record.pop_back();
+    auto lines = run_kaz({}, encode(form::text_lines, records));
+    EXPECT_EQ(lines.output, kaz_reference::page_by_rules(records));
+    EXPECT_EQ(lines.status, 0);
 }
 
 // A tab and a NUL in the block after one that held neither: what kaz learnt
@@ -480,5 +505,22 @@ TEST_P(InPieces, SamePageWhereverReadsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipe, InPieces, testing::ValuesIn(piece_inputs), case_name);
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A terminal: after the end-of-file key the input has ended, and kaz does
+// not ask the terminal again.  (The first key ends the typed line " A"
+// without a newline, the second is the end of the input; a third read
+// would wait for a key that never comes.)
+
+TEST(Terminal, EndOfFileKeyEndsTheInput) {
+    auto result = kaz_test::run_kaz_on_terminal({}, " A\x04\x04", 5);
+    EXPECT_EQ(result.output, "A\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+}
 
 }  // namespace

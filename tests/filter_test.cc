@@ -1,8 +1,11 @@
 #include "filter/filter.h"
+#include "filter/line_output.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "guarded_memory.h"
 
 namespace {
 
@@ -57,6 +60,35 @@ TEST(CarriageControlSequence, ByThisAndThePreviousCharacter) {
                   row.written)
             << "control " << row.control << " after " << row.previous;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A line put straight into the output stays inside the room the output
+// buffer has behind its bytes, and reads its text no further than a record's
+// bytes have room: both ends lie against inaccessible pages.
+TEST(PutLine, StaysInsideTheOutputRoomAndTheRecord) {
+    using namespace kaz;
+    const std::size_t sizes[] = {0, 1, COPY_PIECE - 1, COPY_PIECE, COPY_PIECE + 1, SHORT_LINE - 1, SHORT_LINE,
+                                 SHORT_LINE + 1, LONGEST_DIRECT_LINE - 1, LONGEST_DIRECT_LINE};
+    const line_advance advances[] = {{{0, 0}, 0}, {{'\r', 0}, 1}, {{'\n', '\f'}, 2}};
+    kaz_test::guarded_memory out = kaz_test::map_guarded(OUTPUT_SLACK);
+    for (std::size_t size : sizes) {
+        kaz_test::guarded_memory text = kaz_test::map_guarded(size + READ_PAST);
+        for (std::size_t i = 0; i < size; ++i) text.begin[i] = static_cast<unsigned char>('a' + i % 26);
+        for (const line_advance& advance : advances) {
+            std::size_t put = put_line(out.begin, advance, text.begin, size);
+            ASSERT_EQ(put, advance.size + size);
+            std::string line(reinterpret_cast<const char*>(out.begin), put);
+            std::string expected = std::string(reinterpret_cast<const char*>(advance.bytes), advance.size) +
+                                   std::string(reinterpret_cast<const char*>(text.begin), size);
+            ASSERT_EQ(line, expected) << size << " bytes after " << int(advance.size);
+        }
+        kaz_test::unmap_guarded(text);
+    }
+    kaz_test::unmap_guarded(out);
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 # every form.  Every run must end by itself with an outcome kaz defines,
 # without growing its memory past what the input actually holds.
 set -u
-kaz=$1
-work=$(mktemp -d)
+# The program from anywhere, for use after the cd below.
+kaz=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+work=$(mktemp -d) || { echo "hostile.sh: mktemp failed" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 failures=0
 
 fail() {
@@ -20,7 +21,7 @@ fail() {
 check_small_memory() {
     local name=$1 expected=$2
     shift 2
-    /usr/bin/time -f %M -o peak "$@" < input > out 2> err
+    /usr/bin/time -f %M -o peak timeout 60 "$@" < input > out 2> err
     status=$?
     local peak
     peak=$(tail -n 1 peak)
@@ -63,7 +64,7 @@ if [ -n "${KAZ_SANITIZED:-}${KAZ_EMULATED:-}" ]; then
     echo "skipped: memory exhausted by a long line (the build cannot start under ulimit -v 40000)"
 else
     { printf ' BEFORE\n'; cat line; } > line_after_record
-    (ulimit -v 40000; "$kaz" < line_after_record > out 2> err)
+    (ulimit -v 40000; timeout 120 "$kaz" < line_after_record > out 2> err)
     status=$?
     if [ "$status" = 1 ] && [ "$(cat out)" = "BEFORE" ] && [ "$(cat err)" = "kaz: memory exhausted" ]; then
         echo "ok: memory exhausted by a long line"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "stream/sizes.h"
+
 namespace kaz_reference {
 
 constexpr int FIRST_RECORD = -1;
@@ -30,7 +32,9 @@ inline std::string expand_by_rules(const std::string& text) {
         if (byte == '\0') break;
         switch (byte) {
             case '\t': {
-                long stop = (column / 8 + 1) * 8;
+                // The next stop: the next multiple of the tab width.
+                const long width = static_cast<long>(kaz::TAB_WIDTH);
+                long stop = (column / width + 1) * width;
                 result.append(static_cast<std::size_t>(stop - column), ' ');
                 column = stop;
                 continue;

@@ -1,14 +1,17 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace kaz_test {
 
@@ -61,13 +64,37 @@ pid_t start_kaz(const std::vector<std::string>& arguments, int in, int out, int 
     return child;
 }
 
-program_result collect(pid_t child, int out, int err) {
-    int wait_status = 0;
+// Waits for the child, for seconds at most, then kills it.  Returns whether
+// it ended by itself.
+bool wait_limited(pid_t child, int& wait_status, int seconds) {
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    // Short pauses first, so that a quick run costs little waiting.
+    long pause_ns = 20000;
+    for (;;) {
+        pid_t ended = waitpid(child, &wait_status, WNOHANG);
+        if (ended == child) return true;
+        if (ended < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec >= seconds) break;
+        struct timespec pause = {0, pause_ns};
+        nanosleep(&pause, nullptr);
+        if (pause_ns < 10000000) pause_ns *= 2;
+    }
+    kill(child, SIGKILL);
     waitpid(child, &wait_status, 0);
+    return false;
+}
+
+program_result collect(pid_t child, int out, int err, int seconds = RUN_SECONDS) {
+    int wait_status = 0;
+    bool ended = wait_limited(child, wait_status, seconds);
     program_result result;
     result.output = read_back(out);
     result.errors = read_back(err);
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
+    if (!ended) result.errors += "[killed after " + std::to_string(seconds) + " seconds]";
     return result;
 }
 
@@ -127,6 +154,26 @@ program_result run_kaz_in_pieces(const std::vector<std::string>& arguments, cons
     close(pipe_ends[1]);
     close(pipe_ends[0]);
     return collect(child, out, err);
+}
+
+program_result run_kaz_on_terminal(const std::vector<std::string>& arguments, const std::string& typed,
+                                   int seconds) {
+    int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) throw std::runtime_error("no terminal");
+    const char* name = ptsname(terminal);
+    if (name == nullptr) throw std::runtime_error("no terminal name");
+    int in = open(name, O_RDWR | O_NOCTTY);
+    if (in < 0) throw std::runtime_error("cannot open the terminal");
+    int out = temporary_file();
+    int err = temporary_file();
+    pid_t child = start_kaz(arguments, in, out, err, terminal);
+    close(in);
+    if (write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+        throw std::runtime_error("cannot type on the terminal");
+    }
+    program_result result = collect(child, out, err, seconds);
+    close(terminal);
+    return result;
 }
 
 }  // namespace kaz_test

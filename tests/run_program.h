@@ -14,6 +14,11 @@ struct program_result {
     int status;          // exit status as the parent sees it (0 to 255), or -signal
 };
 
+// Every run is given this many seconds; a kaz that takes longer is killed,
+// and its result says so (status -SIGKILL, and a note on standard error),
+// so that a hang fails its case instead of stalling the suite.
+constexpr int RUN_SECONDS = KAZ_RUN_SECONDS;
+
 program_result run_kaz(const std::vector<std::string>& arguments, const std::string& input);
 
 // The same with standard input a pipe, written in pieces that end at the
@@ -22,6 +27,12 @@ program_result run_kaz(const std::vector<std::string>& arguments, const std::str
 // read kaz makes ends at one of the offsets.
 program_result run_kaz_in_pieces(const std::vector<std::string>& arguments, const std::string& input,
                                  const std::vector<std::size_t>& cuts);
+
+// The same with standard input a terminal (a pseudo-terminal in its usual
+// line mode), on which typed is typed, and which stays open until kaz ends
+// or seconds have passed.
+program_result run_kaz_on_terminal(const std::vector<std::string>& arguments, const std::string& typed,
+                                   int seconds);
 
 }  // namespace kaz_test
 

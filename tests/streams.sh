@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Failing standard streams: each case gives the exact bytes on standard
 # output and standard error and the exit status.
+#
+#   streams.sh KAZ INPUT_BLOCK_SIZE
 set -u
-kaz=$1
-work=$(mktemp -d)
+# The program from anywhere, for use after the cd below.
+kaz=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+block_size=$2
+work=$(mktemp -d) || { echo "streams.sh: mktemp failed" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 failures=0
 
 # expect NAME STATUS STDOUT STDERR: compares the last run's results, which
@@ -80,15 +84,16 @@ expect "slow producer, in the end" 0 "A\nB\n" ""
 
 # An I/O error on the second read of standard input: the records read whole
 # before it are translated, then the error is reported.  The first read
-# takes the first 131072 bytes: 13107 lines " ABCDEFGH" and the start of one
+# takes the first block: its whole lines " ABCDEFGH" and the start of one
 # more, which is lost with the error.
 if strace -o /dev/null -e inject=read:error=EIO:when=2 true 2> /dev/null; then
-    yes ' ABCDEFGH' 2>/dev/null | head -c 300000 > lines
+    whole_lines=$((block_size / 10))
+    yes ' ABCDEFGH' 2>/dev/null | head -c $((block_size * 2 + 5)) > lines
     # (The leak checker of a sanitizer build cannot work under a tracer.)
     ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P "$work/lines" -e trace=read \
         -e inject=read:error=EIO:when=2 "$kaz" < "$work/lines" > out 2> err; status=$?
     printf 'ABCDEFGH' > want_page
-    for ((i = 1; i < 13107; i++)); do printf '\nABCDEFGH'; done >> want_page
+    for ((i = 1; i < whole_lines; i++)); do printf '\nABCDEFGH'; done >> want_page
     expect "I/O error part-way" 1 "$(cat want_page)" "kaz: read error: Input/output error\n"
 else
     echo "skipped: I/O error part-way (strace cannot inject faults here)"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "stream/stream.h"
+#include "guarded_memory.h"
+#include "stream/output.h"
 
 using namespace std::string_literals;
 
@@ -19,28 +20,24 @@ std::string spaces(std::size_t n) { return std::string(n, ' '); }
 
 // A record's bytes with their text marks, as a reader shows them.
 struct marked_record {
-    std::vector<unsigned char> bytes;  // the record, then room for marking
-    std::vector<std::uint64_t> newline_marks;
-    std::vector<std::uint64_t> text_marks;
-    std::vector<std::uint64_t> nul_marks;
+    std::vector<unsigned char> bytes;  // the record, then the room a reader's record has
+    std::vector<kaz::mark_word> text_marks;
 
     explicit marked_record(const std::string& record)
-        : bytes(record.begin(), record.end()),
-          newline_marks(record.size() / kaz::MARK_GROUP + 1),
-          text_marks(record.size() / kaz::MARK_GROUP + 1),
-          nul_marks(record.size() / kaz::MARK_GROUP + 1) {
-        bytes.resize(record.size() + kaz::MARK_GROUP);
-        kaz::mark_bytes(bytes.data(), record.size(), newline_marks.data(), text_marks.data(), nul_marks.data());
+        : bytes(record.begin(), record.end()), text_marks(record.size() / kaz::MARK_GROUP + 1) {
+        bytes.resize(record.size() + kaz::READ_PAST);
+        kaz::mark_bytes(bytes.data(), record.size(), kaz::mark_sets{nullptr, text_marks.data(), nullptr});
     }
     kaz::marks_view marks() const { return kaz::marks_view{text_marks.data(), bytes.data()}; }
 };
 
-// Expands the text of a record and returns what goes to the output.
+// Expands the text of a record (which has no NUL: a reader ends the text
+// there) and returns what goes to the output.
 std::string expand(const std::string& text, char control = ' ') {
     marked_record record(control + text);
     kaz::record_buffer buffer{};
     buffer.record = record.bytes.data();
-    buffer.text_length = std::min(text.find('\0'), text.size());
+    buffer.text_length = text.size();
     buffer.text_has_controls = true;
     buffer.text_marks = record.marks();
     kaz::output_used = 0;
@@ -86,8 +83,8 @@ const tab_row tab_rows[] = {
 INSTANTIATE_TEST_SUITE_P(Table, TabExpansion, testing::ValuesIn(tab_rows),
                          [](const testing::TestParamInfo<tab_row>& info) { return info.param.name; });
 
-TEST(TabExpansion, IgnoresControlCharacterAndBytesAfterNul) {
-    EXPECT_EQ(expand("\tA\0\tB"s, '\t'), spaces(8) + "A");
+TEST(TabExpansion, LeavesTheCarriageControlCharacterAlone) {
+    EXPECT_EQ(expand("A\tB", '\t'), "A" + spaces(7) + "B");
     EXPECT_EQ(expand("\tX", '\0'), spaces(8) + "X");
 }
 
@@ -138,6 +135,43 @@ TEST(TabExpansion, AgreesWithTheRulesOnMixedTexts) {
             text += static_cast<char>(alphabet[(state >> 16) % sizeof alphabet]);
         }
         ASSERT_EQ(expand(text), kaz_reference::expand_by_rules(text)) << "round " << round;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The expansion reads a text no further than a record's bytes have room,
+// and writes no further than the room it asks for: TAB_WIDTH bytes for each
+// byte of text and SHORT_STRETCH more.  Source and output both lie against
+// inaccessible pages, for plain texts, texts of tabs and texts of both, of
+// sizes at and around every piece.
+TEST(TabExpansion, StaysInsideItsTextAndItsRoom) {
+    using namespace kaz;
+    const std::size_t sizes[] = {0,          1,          COPY_PIECE - 1, COPY_PIECE,     COPY_PIECE + 1,
+                                 SHORT_STRETCH + 1,      SHORT_LINE - 1, SHORT_LINE,     SHORT_LINE + 1,
+                                 TEXT_PIECE, TEXT_PIECE + 1};
+    const std::string fills[] = {"abcdefgh", "\t", "ab\tcdefghijklmnopqrstuvw\bxyz\t"};
+    for (std::size_t size : sizes) {
+        for (const std::string& fill : fills) {
+            std::string text;
+            while (text.size() < size) text += fill;
+            text.resize(size);
+            kaz_test::guarded_memory source = kaz_test::map_guarded(size + READ_PAST);
+            std::copy(text.begin(), text.end(), source.begin);
+            std::vector<mark_word> marks(size / MARK_GROUP + 1);
+            mark_bytes(source.begin, size, mark_sets{nullptr, marks.data(), nullptr});
+            kaz_test::guarded_memory out = kaz_test::map_guarded(size * TAB_WIDTH + SHORT_STRETCH);
+            std::int64_t column = 0;
+            std::size_t written =
+                expand_tabs_into(source.begin, size, marks_view{marks.data(), source.begin}, column, out.begin);
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.begin), written),
+                      kaz_reference::expand_by_rules(text))
+                << size << " bytes of " << fill.size() << "-byte fills";
+            kaz_test::unmap_guarded(out);
+            kaz_test::unmap_guarded(source);
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "stream/stream.h"
+#include "stream/output.h"
 
 namespace kaz {
 
@@ -39,7 +39,7 @@ std::int64_t convert_record_size(const char* text) {
     return negative ? -value : value;
 }
 
-scan_result scan_arguments(int argc, const char* const* argv, record_reader& reader, std::int32_t& count) {
+scan_result scan_arguments(int argc, const char* const* argv, command_line& decided) {
     std::int64_t record_size = 0;
     int current = 1;
     while (current < argc) {
@@ -51,12 +51,12 @@ scan_result scan_arguments(int argc, const char* const* argv, record_reader& rea
         for (const char* letter = argument + 1; *letter != '\0'; ++letter) {
             switch (*letter) {
                 case 'v':
-                    reader = read_variable_record;
+                    decided.form = input_form::length_framed;
                     break;
                 case 'f':
                     if (last_taken + 1 >= argc) return scan_result::usage;
                     ++last_taken;
-                    reader = read_fixed_record;
+                    decided.form = input_form::fixed_length;
                     record_size = convert_record_size(argv[last_taken]);
                     break;
                 case 'V':
@@ -70,13 +70,13 @@ scan_result scan_arguments(int argc, const char* const* argv, record_reader& rea
     // The last size stays in count; only a size that the fixed-length reader
     // will use must fit it.
     bool size_fits = record_size >= 0 && record_size <= INT32_MAX;
-    if (size_fits) count = static_cast<std::int32_t>(record_size);
-    if (reader == read_fixed_record && !size_fits) return scan_result::usage;
+    if (size_fits) decided.record_size = static_cast<std::int32_t>(record_size);
+    if (decided.form == input_form::fixed_length && !size_fits) return scan_result::usage;
     return scan_result::run;
 }
 
-void parse_command_line(int argc, const char* const* argv, record_reader& reader, std::int32_t& count) {
-    switch (scan_arguments(argc, argv, reader, count)) {
+void parse_command_line(int argc, const char* const* argv, command_line& decided) {
+    switch (scan_arguments(argc, argv, decided)) {
         case scan_result::run: return;
         case scan_result::usage: print_usage();
         case scan_result::version: print_version();

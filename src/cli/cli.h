@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "stream/exit_status.h"
 #include "input/record_reader.h"
+#include "stream/exit_status.h"
 
 namespace kaz {
 
@@ -22,11 +22,17 @@ enum class scan_result {
     version,  // the version letter
 };
 
-// Scans the arguments behind the program's name from left to right and sets
-// reader and count for the run.  Stops at the first rejected argument or
+// What the command line decided for the run.
+struct command_line {
+    input_form form = input_form::text_lines;  // the last f or v decides
+    std::int32_t record_size = 0;  // the value of the last f, when it fits;
+                                   // kept also when a later v makes it unused
+};
+
+// Scans the arguments behind the program's name from left to right and
+// settles the run in decided.  Stops at the first rejected argument or
 // letter, or at the first V, and says which text to write instead.
-scan_result scan_arguments(int argc, const char* const* argv,
-                           record_reader& reader, std::int32_t& count);
+scan_result scan_arguments(int argc, const char* const* argv, command_line& decided);
 
 // Converts a record-size argument as atol does (leading white space, one
 // sign, decimal digits, the rest ignored), saturating instead of wrapping
@@ -36,8 +42,7 @@ std::int64_t convert_record_size(const char* text);
 
 // Runs scan_arguments and, when it asks for a text, writes it and ends the
 // process with status -1.
-void parse_command_line(int argc, const char* const* argv,
-                        record_reader& reader, std::int32_t& count);
+void parse_command_line(int argc, const char* const* argv, command_line& decided);
 
 [[noreturn]] void print_usage();
 [[noreturn]] void print_version();

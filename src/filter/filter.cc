@@ -1,9 +1,11 @@
 #include "filter/filter.h"
 
 #include "cli/cli.h"
+#include "filter/line_output.h"
 #include "layout/tabs.h"
 #include "stream/exit_status.h"
-#include "stream/stream.h"
+#include "stream/input.h"
+#include "stream/output.h"
 
 namespace kaz {
 
@@ -94,10 +96,12 @@ void run_filter(record_reader reader, record_buffer& buffer, std::int32_t& count
 void run_program(int argc, const char* const* argv) {
     record_buffer buffer;
     allocate_record_buffer(buffer);
-    // The run settings: text lines unless the command line says otherwise.
-    record_reader reader = read_text_record;
-    std::int32_t count = 0;
-    parse_command_line(argc, argv, reader, count);
+    // The run settings, as the command line decides them: the reader of the
+    // input form, and the count, which holds the record size.
+    command_line decided;
+    parse_command_line(argc, argv, decided);
+    record_reader reader = start_reading(decided.form, STANDARD_INPUT);
+    std::int32_t count = decided.record_size;
     run_filter(reader, buffer, count);
 }
 

@@ -1,3 +1,5 @@
+// The record buffer: its storage, and showing a record where it lies in the
+// input block or gathered into the storage.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,30 +11,24 @@
 #define KAZ_MAPPED_STORAGE 0
 #endif
 
+#include "input/gather.h"
 #include "input/record_reader.h"
-#include "stream/stream.h"
+#include "stream/output.h"
 
 namespace kaz {
 
 namespace {
 
 // The records that have no bytes of their own to show: an empty line (blank
-// carriage control) and a frame of length 0 (NUL carriage control).  Their
-// empty text is readable as far as a whole-line copy reads (write_line).
-const unsigned char BLANK_RECORD[1 + SHORT_LINE] = " ";
-const unsigned char EMPTY_RECORD[1 + SHORT_LINE] = "\0";
-
-// The sets of marks made of a gathered record: newline, text and NUL marks.
-constexpr std::size_t STORAGE_MARK_SETS = 3;
-
-// A whole-line copy of a gathered record's text stays inside its storage.
-static_assert(RECORD_BUFFER_SIZE >= 1 + SHORT_LINE, "record storage holds a whole-line copy");
+// carriage control) and a frame of length 0 (NUL carriage control).
+const unsigned char BLANK_RECORD[CONSTANT_RECORD_LENGTH] = " ";
+const unsigned char EMPTY_RECORD[CONSTANT_RECORD_LENGTH] = "\0";
 
 }  // namespace
 
 void allocate_record_buffer(record_buffer& buffer) {
-    buffer = record_buffer{EMPTY_RECORD, 0, false, input_text_bytes, false, nullptr, 0, nullptr, 0};
-    reserve_record_buffer(buffer, RECORD_BUFFER_SIZE);
+    buffer = record_buffer{EMPTY_RECORD, 0, false, input_text_bytes, record_storage{nullptr, 0, nullptr, 0, false}};
+    reserve_record_storage(buffer.storage, RECORD_BUFFER_SIZE);
 }
 
 namespace {
@@ -77,18 +73,18 @@ unsigned char* remap_storage(unsigned char* storage, std::size_t old_length, std
 #endif
 
 // Moves storage of old_capacity bytes (0 for none) to new storage of
-// capacity bytes, keeping its contents; both have MARK_GROUP bytes more.
+// capacity bytes, keeping its contents; both have STORAGE_SLACK bytes more.
 // Returns nullptr when memory cannot be had; the old storage is then left as
 // it was.
 unsigned char* move_storage(unsigned char* storage, std::size_t old_capacity, std::size_t capacity) {
-    std::size_t allocated = capacity + MARK_GROUP;
+    std::size_t allocated = capacity + STORAGE_SLACK;
 #if KAZ_MAPPED_STORAGE
     if (is_mapped(capacity)) {
         std::size_t length = mapping_length(allocated);
         if (length == 0) return nullptr;
         unsigned char* moved;
         if (is_mapped(old_capacity)) {
-            moved = remap_storage(storage, mapping_length(old_capacity + MARK_GROUP), length);
+            moved = remap_storage(storage, mapping_length(old_capacity + STORAGE_SLACK), length);
         } else {
             moved = map_storage(length);
             if (moved != nullptr && storage != nullptr) {
@@ -107,9 +103,9 @@ unsigned char* move_storage(unsigned char* storage, std::size_t old_capacity, st
 
 }  // namespace
 
-void reserve_record_buffer(record_buffer& buffer, std::size_t size) {
-    if (size <= buffer.capacity) return;
-    std::size_t grown = buffer.capacity > 0 ? buffer.capacity : RECORD_BUFFER_SIZE;
+void reserve_record_storage(record_storage& storage, std::size_t size) {
+    if (size <= storage.capacity) return;
+    std::size_t grown = storage.capacity > 0 ? storage.capacity : RECORD_BUFFER_SIZE;
     while (grown < size) {
         if (grown > SIZE_MAX / 2) {
             grown = size;
@@ -117,10 +113,10 @@ void reserve_record_buffer(record_buffer& buffer, std::size_t size) {
         }
         grown *= 2;
     }
-    unsigned char* moved = grown <= SIZE_MAX - MARK_GROUP ? move_storage(buffer.storage, buffer.capacity, grown) : nullptr;
+    unsigned char* moved = grown <= SIZE_MAX - STORAGE_SLACK ? move_storage(storage.bytes, storage.capacity, grown) : nullptr;
     if (moved == nullptr) fail_out_of_memory();
-    buffer.storage = moved;
-    buffer.capacity = grown;
+    storage.bytes = moved;
+    storage.capacity = grown;
 }
 
 namespace {
@@ -142,21 +138,20 @@ text_findings look_at_text(const unsigned char* from, const unsigned char* to) {
     return text_findings{any_marked(input_text_bytes, from, nul), nul};
 }
 
-// Makes the marks of the length bytes gathered in storage.
+// Makes the text marks of the length bytes gathered in storage, the only
+// marks that the tab expansion reads.
 void mark_storage(record_buffer& buffer, std::size_t length) {
+    record_storage& storage = buffer.storage;
     std::size_t words = (length + MARK_GROUP - 1) / MARK_GROUP;
-    if (words > buffer.marks_capacity) {
-        std::size_t grown = buffer.capacity / MARK_GROUP + 1;
-        void* moved = std::realloc(buffer.storage_marks, STORAGE_MARK_SETS * grown * sizeof(std::uint64_t));
+    if (words > storage.marks_capacity) {
+        std::size_t grown = storage.capacity / MARK_GROUP + 1;
+        void* moved = std::realloc(storage.text_marks, grown * sizeof(mark_word));
         if (moved == nullptr) fail_out_of_memory();
-        buffer.storage_marks = static_cast<std::uint64_t*>(moved);
-        buffer.marks_capacity = grown;
+        storage.text_marks = static_cast<mark_word*>(moved);
+        storage.marks_capacity = grown;
     }
-    std::uint64_t* newline_marks = buffer.storage_marks;
-    std::uint64_t* text_marks = newline_marks + buffer.marks_capacity;
-    std::uint64_t* nul_marks = text_marks + buffer.marks_capacity;
-    mark_bytes(buffer.storage, length, newline_marks, text_marks, nul_marks);
-    buffer.text_marks = marks_view{text_marks, buffer.storage};
+    mark_bytes(storage.bytes, length, mark_sets{nullptr, storage.text_marks, nullptr});
+    buffer.text_marks = marks_view{storage.text_marks, storage.bytes};
 }
 
 }  // namespace
@@ -171,34 +166,36 @@ void show_marked_record_in_block(record_buffer& buffer, const unsigned char* rec
 }
 
 void gather_bytes(record_buffer& buffer, std::size_t stored, const unsigned char* from, const unsigned char* to) {
+    record_storage& storage = buffer.storage;
     auto size = static_cast<std::size_t>(to - from);
-    reserve_record_buffer(buffer, stored + size + 1);
-    std::memcpy(buffer.storage + stored, from, size);
+    reserve_record_storage(storage, stored + size + 1);
+    std::memcpy(storage.bytes + stored, from, size);
     if (stored == 0) {
         buffer.text_length = 0;
         buffer.text_has_controls = false;
-        buffer.text_ended = false;
+        storage.text_ended = false;
         ++from;  // byte 0 is the carriage-control character, not text
     }
-    if (buffer.text_ended || !any_marked(input_text_bytes, from, to)) return;
+    if (storage.text_ended || !any_marked(input_text_bytes, from, to)) return;
     text_findings found = look_at_text(from, to);
     buffer.text_has_controls = buffer.text_has_controls || found.has_controls;
     if (found.nul != nullptr) {
-        buffer.text_ended = true;
+        storage.text_ended = true;
         buffer.text_length = stored + static_cast<std::size_t>(found.nul - (to - size)) - 1;
     }
 }
 
 void show_gathered_record(record_buffer& buffer, std::size_t length) {
-    buffer.storage[length] = '\0';
+    record_storage& storage = buffer.storage;
+    storage.bytes[length] = '\0';
     if (length == 0) {
         buffer.record = EMPTY_RECORD;
         buffer.text_length = 0;
         buffer.text_has_controls = false;
         return;
     }
-    buffer.record = buffer.storage;
-    if (!buffer.text_ended) buffer.text_length = length - 1;
+    buffer.record = storage.bytes;
+    if (!storage.text_ended) buffer.text_length = length - 1;
     if (buffer.text_has_controls) mark_storage(buffer, length);
 }
 

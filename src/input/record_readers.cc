@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "input/gather.h"
 #include "input/record_reader.h"
 #include "stream/exit_status.h"
-#include "stream/stream.h"
+#include "stream/input.h"
+#include "stream/output.h"
 
 namespace kaz {
 
@@ -30,11 +32,22 @@ void report_malformed(const char* format, ...) {
     int length = std::vsnprintf(message, sizeof message, format, arguments);
     va_end(arguments);
     // A message longer than the space (none is) would be cut, not overrun.
-    if (length > 0) {
-        auto size = static_cast<std::size_t>(length);
-        write_output(message, size < sizeof message ? size : sizeof message - 1);
-    }
-    finish(STATUS_FAILURE);
+    auto size = length > 0 ? static_cast<std::size_t>(length) : 0;
+    report_malformed_record(message, size < sizeof message ? size : sizeof message - 1);
+}
+
+// Reports a frame whose trailing length is missing, with its record's bytes
+// as a string: up to their first NUL, however long.
+[[noreturn]] void report_missing_trailing_length(record_storage& storage) {
+    static const char prefix[] = "Unexpected EOF. Last data read was: ";
+    std::size_t record = std::strlen(reinterpret_cast<const char*>(storage.bytes));
+    // The message is put together in the record's own storage, the prefix
+    // moved in front of the record's bytes.
+    reserve_record_storage(storage, record + sizeof prefix + 1);
+    std::memmove(storage.bytes + sizeof prefix - 1, storage.bytes, record);
+    std::memcpy(storage.bytes, prefix, sizeof prefix - 1);
+    storage.bytes[sizeof prefix - 1 + record] = '\n';
+    report_malformed_record(reinterpret_cast<const char*>(storage.bytes), sizeof prefix + record);
 }
 
 // Gathers up to size record bytes into storage from byte 0, over as many
@@ -138,13 +151,7 @@ record_buffer* read_variable_record(record_buffer& buffer, std::int32_t& count) 
                          static_cast<int>(got));
     }
     show_gathered_record(buffer, size);
-    if (!read_length_field(field)) {
-        // The record's bytes as a string: up to the first NUL.
-        write_string("Unexpected EOF. Last data read was: ");
-        write_string(reinterpret_cast<const char*>(buffer.storage));
-        write_string("\n");
-        finish(STATUS_FAILURE);
-    }
+    if (!read_length_field(field)) report_missing_trailing_length(buffer.storage);
     check_trailing_length(length, field);
     return &buffer;
 }

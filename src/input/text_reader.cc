@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "input/gather.h"
 #include "input/record_reader.h"
-#include "stream/stream.h"
+#include "stream/input.h"
 
 namespace kaz {
 
@@ -46,7 +47,8 @@ record_buffer* read_text_record(record_buffer& buffer, std::int32_t& count) {
         show_gathered_record(buffer, gather_line(buffer));
     }
     // The count is the record's string length: a NUL anywhere in the line
-    // ends the string there.
+    // ends the string there.  (The readers' count is kept as it has always
+    // been given; nothing in kaz reads it.)
     std::size_t string_length = buffer.record[0] == '\0' ? 0 : 1 + buffer.text_length;
     count = string_length > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(string_length);
     return &buffer;

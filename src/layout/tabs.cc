@@ -2,20 +2,35 @@
 
 #include <cstring>
 
-#include "stream/stream.h"
+#include "stream/copy.h"
+#include "stream/output.h"
 
 namespace kaz {
 
 namespace {
 
-// The most text expanded into the output buffer at once: its expansion fits
-// the room the buffer always has.
-constexpr std::size_t TEXT_PIECE = (OUTPUT_SLACK - SHORT_STRETCH) / TAB_WIDTH;
+constexpr auto TAB_COLUMNS = static_cast<std::int64_t>(TAB_WIDTH);
 
-// The input block and record storage let a stretch be read this far.
-static_assert(SHORT_STRETCH <= INPUT_BLOCK_SLACK && SHORT_STRETCH <= MARK_GROUP, "text readable past its end");
+// The spaces that a tab becomes, as many as a tab can give.
+struct space_run {
+    unsigned char bytes[TAB_WIDTH];
+};
+constexpr space_run make_space_run() {
+    space_run run{};
+    for (unsigned char& byte : run.bytes) byte = ' ';
+    return run;
+}
+constexpr space_run TAB_SPACES = make_space_run();
+static_assert(sizeof TAB_SPACES.bytes == TAB_WIDTH, "the space run that replaces a tab is as long as TAB_WIDTH");
 
 }  // namespace
+
+int expand_tab_at(unsigned char* at, std::int64_t column) {
+    // A whole tab width of spaces is one store; the bytes past the tab stop
+    // are overwritten by whatever follows.  Columns are never negative.
+    std::memcpy(at, TAB_SPACES.bytes, TAB_WIDTH);
+    return static_cast<int>(TAB_COLUMNS - 1 - column % TAB_COLUMNS);
+}
 
 std::size_t expand_tabs_into(const unsigned char* text, std::size_t length, marks_view marks, std::int64_t& column,
                              unsigned char* out) {

@@ -1,40 +1,42 @@
 // Marks of the bytes that the record readers and the tab expansion look
 // for, made in one pass over each input block as it arrives: one bit for
-// every byte, in three sets.  Newline marks show where text lines end.  Text
-// marks show the bytes that make a record's text more than a plain copy:
-// NUL (ends the text), tab (becomes spaces), and backspace, vertical tab,
-// form feed and carriage return (move the column other than by one).  NUL
-// marks show the NULs alone, so that the end of a text is found without
-// looking at its bytes.  With them a reader finds a record's end and learns
-// what its text holds, and the tab expansion goes from one marked byte to
-// the next, without another pass over the bytes.
+// every byte, in up to three sets.  Newline marks show where text lines
+// end.  Text marks show the bytes that make a record's text more than a
+// plain copy: NUL (ends the text), tab (becomes spaces), and backspace,
+// vertical tab, form feed and carriage return (move the column other than
+// by one).  NUL marks show the NULs alone, so that the end of a text is
+// found without looking at its bytes.  With them a reader finds a record's
+// end and learns what its text holds, and the tab expansion goes from one
+// marked byte to the next, without another pass over the bytes.
 #ifndef KAZ_STREAM_BYTE_MARKS_H
 #define KAZ_STREAM_BYTE_MARKS_H
 
 #include <cstddef>
 #include <cstdint>
 
+#include "stream/sizes.h"
+
 namespace kaz {
 
-// Bytes marked by one word of marks: bit i of word g marks byte 64g + i.
-constexpr std::size_t MARK_GROUP = 64;
+// The sets of marks that one marking makes: bit i of word g of a set marks
+// byte MARK_GROUP g + i.  Text marks are always made; the newline and NUL
+// marks only where their pointer is not null, so that nobody pays for marks
+// that nothing reads.
+struct mark_sets {
+    mark_word* newlines;
+    mark_word* text;
+    mark_word* nuls;
+};
 
-// Marks the size bytes at bytes, a group of 64 at a time: newline_marks,
-// text_marks and nul_marks each receive (size + 63) / 64 words.  The bytes
+// Marks the size bytes at bytes, a group of MARK_GROUP at a time: each set
+// wanted receives (size + MARK_GROUP - 1) / MARK_GROUP words.  The bytes
 // must be readable up to the end of their last group; the marks of bytes
 // past size say nothing.  Uses the widest vector instructions the processor
 // has.
-void mark_bytes(const unsigned char* bytes, std::size_t size, std::uint64_t* newline_marks,
-                std::uint64_t* text_marks, std::uint64_t* nul_marks);
-
-// The same, eight bytes at a time in plain integer arithmetic, the same on
-// every machine; the path of machines without a vector path here.
-void mark_bytes_portable(const unsigned char* bytes, std::size_t size, std::uint64_t* newline_marks,
-                         std::uint64_t* text_marks, std::uint64_t* nul_marks);
+void mark_bytes(const unsigned char* bytes, std::size_t size, const mark_sets& sets);
 
 // A way of marking: mark_bytes and each of its paths.
-using marker = void (*)(const unsigned char* bytes, std::size_t size, std::uint64_t* newline_marks,
-                        std::uint64_t* text_marks, std::uint64_t* nul_marks);
+using marker = void (*)(const unsigned char* bytes, std::size_t size, const mark_sets& sets);
 
 // One way of marking, with its name, for the tests that hold every path this
 // processor runs to the same marks.
@@ -44,18 +46,13 @@ struct marking_path {
 };
 
 // The paths this processor runs, narrowest first, the portable one always
-// among them; returns how many were put in paths (at most MARKING_PATHS).
-// mark_bytes uses the last.
+// first among them; returns how many were put in paths (at most
+// MARKING_PATHS).  mark_bytes uses the last.
 constexpr std::size_t MARKING_PATHS = 3;
 std::size_t available_marking_paths(marking_path paths[MARKING_PATHS]);
 
-// Whether a byte is one that text marks mark.
-constexpr bool is_text_mark(unsigned char byte) {
-    return byte == '\0' || byte == '\t' || byte == '\b' || byte == '\v' || byte == '\f' || byte == '\r';
-}
-
 // The position of the lowest set bit of a word that has one.
-inline unsigned lowest_mark(std::uint64_t marks) {
+inline unsigned lowest_mark(mark_word marks) {
 #if defined(__GNUC__)
     return static_cast<unsigned>(__builtin_ctzll(marks));
 #else
@@ -68,9 +65,10 @@ inline unsigned lowest_mark(std::uint64_t marks) {
 #endif
 }
 
-// One set of marks over some bytes: bit i of words[g] marks origin[64g + i].
+// One set of marks over some bytes: bit i of words[g] marks
+// origin[MARK_GROUP g + i].
 struct marks_view {
-    const std::uint64_t* words;
+    const mark_word* words;
     const unsigned char* origin;
 };
 
@@ -79,9 +77,9 @@ struct marks_view {
 // stretch ends.
 struct marks_walk {
     marks_view marks;
-    std::size_t group;      // the word of marks being visited
-    std::size_t end;        // offset of the end of the stretch from marks.origin
-    std::uint64_t pending;  // marks of that word not yet visited
+    std::size_t group;  // the word of marks being visited
+    std::size_t end;    // offset of the end of the stretch from marks.origin
+    mark_word pending;  // marks of that word not yet visited
 };
 
 // Starts a walk over the marked bytes from from up to to, both among the
@@ -89,11 +87,12 @@ struct marks_walk {
 inline marks_walk walk_marks(marks_view marks, const unsigned char* from, const unsigned char* to) {
     auto offset = static_cast<std::size_t>(from - marks.origin);
     marks_walk walk{marks, offset / MARK_GROUP, static_cast<std::size_t>(to - marks.origin), 0};
-    if (from < to) walk.pending = marks.words[walk.group] & (~std::uint64_t{0} << (offset % MARK_GROUP));
+    if (from < to) walk.pending = marks.words[walk.group] & (~mark_word{0} << (offset % MARK_GROUP));
     return walk;
 }
 
-// The next marked byte of the walk, or nullptr when none is left.
+// The next marked byte of the walk, or nullptr when none is left.  It reads
+// no word of marks past the one that holds the stretch's last byte.
 inline const unsigned char* next_mark(marks_walk& walk) {
     while (walk.pending == 0) {
         if (++walk.group * MARK_GROUP >= walk.end) return nullptr;
@@ -123,15 +122,15 @@ inline bool any_marked(marks_view marks, const unsigned char* from, const unsign
     auto last = static_cast<std::size_t>(to - marks.origin) - 1;
     std::size_t group = first / MARK_GROUP;
     std::size_t last_group = last / MARK_GROUP;
-    constexpr std::uint64_t ALL = ~std::uint64_t{0};
-    std::uint64_t head = ALL << (first % MARK_GROUP);  // the stretch's bits of its first word
-    std::uint64_t tail = ALL >> (MARK_GROUP - 1 - last % MARK_GROUP);  // and of its last
+    constexpr mark_word ALL = ~mark_word{0};
+    mark_word head = ALL << (first % MARK_GROUP);                  // the stretch's bits of its first word
+    mark_word tail = ALL >> (MARK_GROUP - 1 - last % MARK_GROUP);  // and of its last
     bool one_word = group == last_group;
     std::size_t words = last_group - group + 1;
     std::size_t second = words >= 2 ? group + 1 : group;
-    std::uint64_t found = (marks.words[group] & head & (one_word ? tail : ALL)) |
-                          (marks.words[last_group] & tail & (one_word ? 0 : ALL)) |
-                          (marks.words[second] & (words >= 3 ? ALL : 0));
+    mark_word found = (marks.words[group] & head & (one_word ? tail : ALL)) |
+                      (marks.words[last_group] & tail & (one_word ? 0 : ALL)) |
+                      (marks.words[second] & (words >= 3 ? ALL : 0));
     for (std::size_t g = group + 2; g < last_group; ++g) found |= marks.words[g];
     return found != 0;
 }

@@ -13,16 +13,21 @@
 # "passed N/M".  Inputs and expected outputs are printf formats, worked out
 # by hand.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# The identification string behind its marker, from the one place it is
+# written.
+identification=$(sed -n 's/.*"@(#)\([^"]*\)".*/\1/p' "$here/../../src/cli/cli.cc")
+[ -n "$identification" ] || { echo "no identification string in src/cli/cli.cc"; exit 1; }
 loader=$1
 export WINEARCH=$2
 exe=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "end_to_end.sh: mktemp failed"; exit 1; }
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 export WINEPREFIX=$work/prefix
 # The server that belongs with the loader, in its own folder.
 server=$(dirname "$loader")/wineserver
 trap '"$server" -k > /dev/null 2>&1; rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 
 # A new prefix takes some seconds; a server that stays up keeps every run
 # below from starting another.  wine's own processes inherit the caller's
@@ -77,7 +82,7 @@ check "framed: short record message" "/v" '\005\000\000\000 AB' 'Not enough data
 check "usage text" "-h" ' A\r\n' "$USAGE" 255
 check "usage text, slash option" "/?" ' A\r\n' "$USAGE" 255
 check "usage text for a file name" "fort.7" ' A\r\n' "$USAGE" 255
-check "version text" "/V" ' A\r\n' '\r\nProgram: Velmor Print Filter 6.6-5\r\n' 255
+check "version text" "/V" ' A\r\n' "\\r\\nProgram: $identification\\r\\n" 255
 
 # Many CR-LF lines, so that pairs fall across the blocks read.
 for ((i = 0; i < 30000; i++)); do printf ' LINE\\r\\n'; done > lines.fmt

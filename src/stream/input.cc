@@ -1,0 +1,107 @@
+// Block input.
+//
+// Reading goes through the descriptor call, which hands over whatever a
+// pipe or terminal has ready instead of waiting for a full block.  On a
+// system whose text streams map line ends this call honours the stream's
+// text mode, so the mapping is the system's business, not ours.
+#include "stream/input.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "stream/exit_status.h"
+#include "stream/output.h"
+#include "stream/system.h"
+
+namespace kaz {
+
+unsigned char input_block[INPUT_BLOCK_SIZE + INPUT_BLOCK_SLACK];
+mark_word input_newline_marks[INPUT_MARK_WORDS + 1];
+mark_word input_text_marks[INPUT_MARK_WORDS];
+mark_word input_nul_marks[INPUT_MARK_WORDS];
+const unsigned char* input_next = input_block;
+const unsigned char* input_end = input_block;
+
+namespace {
+
+// The descriptor read.
+int input_descriptor = STANDARD_INPUT;
+
+// Whether the input is read as text lines, whose ends the newline marks show.
+bool input_lines = true;
+
+// Set once a read has reported the end of the input; no later read is made.
+bool input_ended = false;
+
+// Whether a read of the input may have to wait (a pipe, a terminal),
+// settled at the first read.  Before such a read the output is flushed.
+enum class input_kind { unknown, file, may_wait };
+input_kind kind = input_kind::unknown;
+
+}  // namespace
+
+void start_input(int descriptor, bool lines) {
+    input_descriptor = descriptor;
+    input_lines = lines;
+    input_ended = false;
+    kind = input_kind::unknown;
+    input_next = input_block;
+    input_end = input_block;
+}
+
+bool refill_input() {
+    if (input_next != input_end) return true;
+    if (input_ended) return false;
+    // Whatever has been translated goes out before the program may wait for
+    // more input, so that a slow producer's pages appear as they are made.
+    // A file never makes it wait, and its output goes out in whole buffers.
+    if (kind == input_kind::unknown) kind = is_regular_file(input_descriptor) ? input_kind::file : input_kind::may_wait;
+    if (kind == input_kind::may_wait) flush_output();
+    for (;;) {
+        auto got = kaz_read(input_descriptor, input_block, static_cast<unsigned>(INPUT_BLOCK_SIZE));
+        if (got > 0) {
+            input_next = input_block;
+            input_end = input_block + got;
+            mark_input_block(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (got == 0) {
+            input_ended = true;
+            return false;
+        }
+        if (errno == EINTR) continue;
+        int error_number = errno;
+        flush_output();
+        report_system_error("read error", error_number);
+        finish(STATUS_FAILURE);
+    }
+}
+
+void mark_input_block(std::size_t size) {
+    if (!input_lines) {
+        mark_bytes(input_block, size, mark_sets{nullptr, input_text_marks, input_nul_marks});
+        return;
+    }
+    mark_bytes(input_block, size, mark_sets{input_newline_marks, input_text_marks, input_nul_marks});
+    // The last group's bytes past the end are left from an earlier block:
+    // their newline marks go, and the end itself is marked.
+    std::size_t group = size / MARK_GROUP;
+    mark_word end_bit = mark_word{1} << (size % MARK_GROUP);
+    input_newline_marks[group] = (input_newline_marks[group] & (end_bit - 1)) | end_bit;
+}
+
+std::size_t read_input(void* destination, std::size_t size) {
+    auto* out = static_cast<unsigned char*>(destination);
+    std::size_t copied = 0;
+    while (copied < size) {
+        std::size_t available = input_available();
+        if (available == 0) break;
+        std::size_t piece = size - copied < available ? size - copied : available;
+        std::memcpy(out + copied, input_next, piece);
+        input_next += piece;
+        copied += piece;
+    }
+    return copied;
+}
+
+}  // namespace kaz
