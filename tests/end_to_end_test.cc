@@ -348,8 +348,10 @@ std::vector<record_set> record_sets() {
     }
     // Fixed-length records of sizes around the piece and block sizes, over
     // several blocks.
-    for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{97},
-                             std::size_t{133}, std::size_t{4096}, BLOCK - 1, BLOCK, BLOCK + 1}) {
+    std::vector<std::size_t> sizes = {1, 2, 3, 7, 97, 133, 4096, BLOCK - 1, BLOCK, BLOCK + 1};
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    for (std::size_t size : sizes) {
         std::size_t count = (3 * BLOCK + 5) / size + 1;
         sets.push_back({"fixed_length_" + std::to_string(size), form::fixed_length,
                         std::vector<std::size_t>(count, size), size == 97 ? 4u : 1u});

@@ -31,6 +31,12 @@ struct marked_record {
     kaz::marks_view marks() const { return kaz::marks_view{text_marks.data(), bytes.data()}; }
 };
 
+// An output sink that keeps what it is given.
+std::string captured;
+void capture(const unsigned char* bytes, std::size_t size) { captured.append(reinterpret_cast<const char*>(bytes), size); }
+void no_diagnostic(const char*, std::size_t) {}
+int same_status(int status) { return status; }
+
 // Expands the text of a record (which has no NUL: a reader ends the text
 // there) and returns what goes to the output.
 std::string expand(const std::string& text, char control = ' ') {
@@ -40,11 +46,11 @@ std::string expand(const std::string& text, char control = ' ') {
     buffer.text_length = text.size();
     buffer.text_has_controls = true;
     buffer.text_marks = record.marks();
-    kaz::output_used = 0;
+    kaz::use_output_sink(kaz::output_sink{capture, no_diagnostic, same_status});
+    captured.clear();
     kaz::expand_tabs(buffer);
-    std::string result(reinterpret_cast<const char*>(kaz::output_buffer), kaz::output_used);
-    kaz::output_used = 0;
-    return result;
+    kaz::flush_output();
+    return captured;
 }
 
 struct tab_row {
