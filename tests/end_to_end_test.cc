@@ -53,7 +53,20 @@ struct case_row {
     std::string input;
     std::string output;
     int status;
+    std::string errors = "";  // standard error, when it is not empty
 };
+
+// A fault's text as it is copied to standard error: standard output is a
+// file of its own here, not standard error's.
+std::string on_errors(const std::string& text) { return "kaz: " + text; }
+const std::string USAGE_FAULT = on_errors(USAGE);
+
+// Malformed input: the page translated before it, then the diagnostic on
+// standard output, and the diagnostic on standard error too; status 1.
+case_row malformed(const char* name, std::vector<std::string> arguments, std::string input, const std::string& page,
+                   const std::string& diagnostic) {
+    return case_row{name, std::move(arguments), std::move(input), page + diagnostic, 1, on_errors(diagnostic)};
+}
 
 void PrintTo(const case_row& row, std::ostream* os) { *os << row.name; }
 
@@ -64,7 +77,7 @@ TEST_P(EndToEnd, WritesExactBytesAndStatus) {
     auto result = run_kaz(row.arguments, row.input);
     EXPECT_EQ(result.output, row.output);
     EXPECT_EQ(result.status, row.status);
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.errors, row.errors);
 }
 
 std::string case_name(const testing::TestParamInfo<case_row>& info) { return info.param.name; }
@@ -115,7 +128,16 @@ const case_row text_lines[] = {
     {"tab_as_control_character_is_consumed", {}, "\tX\n", "X\n", 0},
     {"continued_line_counts_its_own_tabs", {}, "$AB\n+\tZ\n", "AB        Z\n", 0},
     {"each_record_starts_at_column_zero", {}, " ABC\n \tZ\n", "ABC\n        Z\n", 0},
-    {"crlf_line_end_keeps_its_return", {}, " A\r\n B\r\n", "A\r\nB\r\n", 0},
+    // A carriage return right before the newline belongs to the line end,
+    // as Windows writes it; anywhere else it is text.
+    {"crlf_line_ends", {}, " A\r\n B\r\n", "A\nB\n", 0},
+    {"crlf_empty_line_is_blank_record", {}, " A\r\n\r\n B\r\n", "A\n\nB\n", 0},
+    {"crlf_prompt_and_answer_on_one_line", {}, "$OPERATOR?\r\n+ J. SMITH\r\n", "OPERATOR? J. SMITH\n", 0},
+    {"crlf_underline", {}, " TOTAL\r\n+_____\r\n", "TOTAL\r_____\n", 0},
+    {"crlf_only_the_last_return_goes", {}, " A\r\r\n", "A\r\n", 0},
+    {"crlf_return_alone_as_control", {}, " A\n\r\r\n", "A\n\n", 0},
+    {"return_at_end_of_input_stays", {}, " A\r", "A\r\n", 0},
+    {"return_inside_line_stays", {}, " A\rB\n", "A\rB\n", 0},
     {"line_of_511_bytes", {}, " " + letters(510) + "\n 2\n", letters(510) + "\n2\n", 0},
     {"line_of_600_bytes_is_one_record", {}, " " + letters(599) + "\n 2\n", letters(599) + "\n2\n", 0},
     // The tab stands at column 511, one short of a stop: one space.
@@ -131,15 +153,15 @@ const case_row fixed_records[] = {
     {"size_0_reads_nothing", {"-f", "0"}, "ABC", "", 0},
     {"empty_input", {"-f", "3"}, "", "", 0},
     {"whole_multiple_of_size", {"-f", "3"}, " AB0CD1EF", "AB\n\nCD\n\fEF\n", 0},
-    {"one_byte_left_over", {"-f", "3"}, " AB0", "AB" "ERROR: partial record read. Specified recordsize: 3. 1 bytes actually read.\n", 1},
-    {"two_bytes_left_over", {"-f", "3"}, " AB0C", "AB" "ERROR: partial record read. Specified recordsize: 3. 2 bytes actually read.\n", 1},
-    {"first_record_partial", {"-f", "5"}, " AB", "ERROR: partial record read. Specified recordsize: 5. 3 bytes actually read.\n", 1},
+    malformed("one_byte_left_over", {"-f", "3"}, " AB0", "AB", "ERROR: partial record read. Specified recordsize: 3. 1 bytes actually read.\n"),
+    malformed("two_bytes_left_over", {"-f", "3"}, " AB0C", "AB", "ERROR: partial record read. Specified recordsize: 3. 2 bytes actually read.\n"),
+    malformed("first_record_partial", {"-f", "5"}, " AB", "", "ERROR: partial record read. Specified recordsize: 5. 3 bytes actually read.\n"),
     {"newline_is_record_data", {"-f", "4"}, " A\nB+CDE", "A\nB\rCDE\n", 0},
     {"nul_padding_ends_text", {"/f", "6"}, " AB\0\0\0 CD\0\0\0"s, "AB\nCD\n", 0},
     {"size_1_records_are_control_only", {"-f", "1"}, " 0", "\n\n\n", 0},
     {"record_of_511_bytes", {"-f", "511"}, " " + letters(510) + "0" + letters(510), letters(510) + "\n\n" + letters(510) + "\n", 0},
     {"record_of_600_bytes", {"-f", "600"}, " " + letters(599) + "+" + letters(599), letters(599) + "\r" + letters(599) + "\n", 0},
-    {"huge_size_on_short_input", {"-f", "2000000000"}, "0123456789", "ERROR: partial record read. Specified recordsize: 2000000000. 10 bytes actually read.\n", 1},
+    malformed("huge_size_on_short_input", {"-f", "2000000000"}, "0123456789", "", "ERROR: partial record read. Specified recordsize: 2000000000. 10 bytes actually read.\n"),
     {"tabs_expand", {"-f", "4"}, " \tA\t", "        A       \n", 0},
 };
 INSTANTIATE_TEST_SUITE_P(FixedRecords, EndToEnd, testing::ValuesIn(fixed_records), case_name);
@@ -155,18 +177,18 @@ const case_row framed_records[] = {
     {"length_1_is_control_only", {"-v"}, frame(" A") + frame("0"), "A\n\n\n", 0},
     {"one_byte_after_last_frame", {"-v"}, frame(" A") + "\x01", "A\n", 0},
     {"three_bytes_after_last_frame", {"-v"}, frame(" A") + "\x01\0\0"s, "A\n", 0},
-    {"lengths_5_and_minus_1", {"-v"}, "\x05\0\0\0 ABCD\xff\xff\xff\xff"s,
-     "Data length check failed. First length = 5, second length = -1.\n", 1},
-    {"length_check_after_good_record", {"-v"}, frame(" A") + length_field(2) + " B" + length_field(3),
-     "A" "Data length check failed. First length = 2, second length = 3.\n", 1},
-    {"record_bytes_short", {"-v"}, frame(" A") + length_field(5) + " BC",
-     "A" "Not enough data read. Expected 5 bytes, read 3.\n", 1},
-    {"record_bytes_missing", {"-v"}, length_field(5), "Not enough data read. Expected 5 bytes, read 0.\n", 1},
-    {"trailing_length_missing", {"-v"}, frame(" A") + length_field(3) + " B\n", "A" "Unexpected EOF. Last data read was:  B\n\n", 1},
-    {"trailing_length_short", {"-v"}, length_field(3) + "0BC" + "\x03\0"s, "Unexpected EOF. Last data read was: 0BC\n", 1},
-    {"negative_length", {"-v"}, frame(" A") + length_field(-2), "A" "Invalid record length -2.\n", 1},
-    {"huge_length_on_short_input", {"-v"}, length_field(2000000000) + " AB",
-     "Not enough data read. Expected 2000000000 bytes, read 3.\n", 1},
+    malformed("lengths_5_and_minus_1", {"-v"}, "\x05\0\0\0 ABCD\xff\xff\xff\xff"s,
+     "", "Data length check failed. First length = 5, second length = -1.\n"),
+    malformed("length_check_after_good_record", {"-v"}, frame(" A") + length_field(2) + " B" + length_field(3),
+     "A", "Data length check failed. First length = 2, second length = 3.\n"),
+    malformed("record_bytes_short", {"-v"}, frame(" A") + length_field(5) + " BC",
+     "A", "Not enough data read. Expected 5 bytes, read 3.\n"),
+    malformed("record_bytes_missing", {"-v"}, length_field(5), "", "Not enough data read. Expected 5 bytes, read 0.\n"),
+    malformed("trailing_length_missing", {"-v"}, frame(" A") + length_field(3) + " B\n", "A", "Unexpected EOF. Last data read was:  B\n\n"),
+    malformed("trailing_length_short", {"-v"}, length_field(3) + "0BC" + "\x03\0"s, "", "Unexpected EOF. Last data read was: 0BC\n"),
+    malformed("negative_length", {"-v"}, frame(" A") + length_field(-2), "A", "Invalid record length -2.\n"),
+    malformed("huge_length_on_short_input", {"-v"}, length_field(2000000000) + " AB",
+     "", "Not enough data read. Expected 2000000000 bytes, read 3.\n"),
     {"newline_and_nul_are_record_data", {"-v"}, frame(" A\nB\0C"s) + frame(" D"), "A\nB\nD\n", 0},
     {"record_of_511_bytes", {"-v"}, frame(" " + letters(510)) + frame("1"), letters(510) + "\n\f\n", 0},
     {"record_of_600_bytes", {"-v"}, frame(" " + letters(599)) + frame(" Z"), letters(599) + "\nZ\n", 0},
@@ -179,20 +201,37 @@ INSTANTIATE_TEST_SUITE_P(FramedRecords, EndToEnd, testing::ValuesIn(framed_recor
 const case_row command_lines[] = {
     {"help", {"-h"}, " A\n", USAGE, 255},
     {"question_mark", {"/?"}, " A\n", USAGE, 255},
-    {"unknown_letter", {"-x"}, " A\n", USAGE, 255},
-    {"file_name", {"fort.7"}, " A\n", USAGE, 255},
-    {"empty_argument", {""}, " A\n", USAGE, 255},
-    {"fault_after_accepted_letter", {"-v", "-x"}, " A\n", USAGE, 255},
-    {"size_digits_in_option", {"-f80", "100"}, " A\n", USAGE, 255},
-    {"f_without_value", {"-fV"}, " A\n", USAGE, 255},
-    {"size_beyond_32_bits", {"-f", "4294967376"}, " A\n", USAGE, 255},
-    {"negative_size", {"-f", "-1"}, " A\n", USAGE, 255},
+    {"unknown_letter", {"-x"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"file_name", {"fort.7"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"empty_argument", {""}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"fault_after_accepted_letter", {"-v", "-x"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"size_digits_in_option", {"-f80", "100"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"f_without_value", {"-fV"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"size_beyond_32_bits", {"-f", "4294967376"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"negative_size", {"-f", "-1"}, " A\n", USAGE, 255, USAGE_FAULT},
     {"version", {"-V"}, " A\n", VERSION, 255},
     {"version_before_fault", {"-Vx"}, " A\n", VERSION, 255},
-    {"fault_before_version", {"-xV"}, " A\n", USAGE, 255},
+    {"fault_before_version", {"-xV"}, " A\n", USAGE, 255, USAGE_FAULT},
     {"version_before_f_without_value", {"-V", "-f"}, " A\n", VERSION, 255},
-    {"unused_negative_size_then_version", {"-f", "-1", "-V"}, " A\n", VERSION, 255},
-    {"unused_negative_size_then_v", {"-f", "-1", "-v"}, frame(" A"), "A\n", 0},
+    // A record size is one or more decimal digits and nothing else.
+    {"size_with_letter_o", {"-f", "O133"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"size_in_hexadecimal", {"-f", "0x50"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"size_empty", {"-f", ""}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"size_with_exponent", {"-f", "1e3"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"size_with_point", {"-f", "1.5"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"size_with_plus", {"-f", "+12"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"size_with_blank", {"-f", " 12"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"size_with_letters_after", {"-f", "80x"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"size_option_as_value", {"-f", "-v"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"size_with_leading_zero", {"-f", "003"}, " AB0CD", "AB\n\nCD\n", 0},
+    {"negative_size_then_version", {"-f", "-1", "-V"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"version_then_negative_size", {"-V", "-f", "-1"}, " A\n", VERSION, 255},
+    // The long options of today's programs, where the scan reaches them.
+    {"long_option_unknown", {"--helpme"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"double_dash", {"--"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"fault_before_help", {"-x", "--help"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"version_before_help", {"-V", "--help"}, " A\n", VERSION, 255},
+    {"help_as_size", {"-f", "--help"}, " A\n", USAGE, 255, USAGE_FAULT},
 };
 INSTANTIATE_TEST_SUITE_P(CommandLine, EndToEnd, testing::ValuesIn(command_lines), case_name);
 
@@ -297,11 +336,13 @@ std::string random_record(std::size_t length, unsigned special_eighths, bool for
 // The forms, and how records are put into each.
 enum class form { text_lines, fixed_length, length_framed };
 
+// Text lines end in "\n" and, every third, in "\r\n" as Windows writes them.
 std::string encode(form in, const std::vector<std::string>& records) {
     std::string input;
+    std::size_t count = 0;
     for (const std::string& record : records) {
         switch (in) {
-            case form::text_lines: input += record + "\n"; break;
+            case form::text_lines: input += record + (++count % 3 == 0 ? "\r\n" : "\n"); break;
             case form::fixed_length: input += record; break;
             case form::length_framed: input += frame(record); break;
         }
@@ -371,7 +412,12 @@ TEST_P(LongInput, GivesThePageOfItsRecords) {
     std::vector<std::string> arguments;
     if (set.in == form::fixed_length) arguments = {"-f", std::to_string(set.lengths.front())};
     if (set.in == form::length_framed) arguments = {"-v"};
-    auto result = run_kaz(arguments, encode(set.in, records));
+    std::string input = encode(set.in, records);
+    // Text lines are read back from the input by the rules of lines, which
+    // take a record's own last carriage return for a line end when a
+    // newline follows it.
+    if (set.in == form::text_lines) records = kaz_reference::text_line_records(input);
+    auto result = run_kaz(arguments, input);
     EXPECT_EQ(result.output, kaz_reference::page_by_rules(records));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.errors, "");
@@ -475,14 +521,15 @@ std::string framed(const std::vector<std::string>& records) {
 
 const case_row piece_inputs[] = {
     {"text_lines", {}, joined(piece_lines, "\n"), kaz_reference::page_by_rules(piece_lines), 0},
+    {"text_lines_crlf", {}, joined(piece_lines, "\r\n"), kaz_reference::page_by_rules(piece_lines), 0},
     {"fixed_length", {"-f", "6"}, joined(piece_records, ""), kaz_reference::page_by_rules(piece_records), 0},
     {"length_framed", {"-v"}, framed(piece_records) + frame(""), kaz_reference::page_by_rules(
         {" AB\tCD", "+__\0\0\0"s, "$D\tEFG", "\0GH\tIJ"s, "1J\bK\tL", ""}), 0},
-    {"fixed_length_partial_record", {"-f", "6"}, " AB\tCD+_", "AB      CD" "ERROR: partial record read. Specified recordsize: 6. 2 bytes actually read.\n", 1},
-    {"length_framed_length_check", {"-v"}, frame(" A") + length_field(2) + " B" + length_field(3),
-     "A" "Data length check failed. First length = 2, second length = 3.\n", 1},
-    {"length_framed_trailing_length_missing", {"-v"}, frame(" A") + length_field(3) + " B\n" + "\x03\0"s,
-     "A" "Unexpected EOF. Last data read was:  B\n\n", 1},
+    malformed("fixed_length_partial_record", {"-f", "6"}, " AB\tCD+_", "AB      CD", "ERROR: partial record read. Specified recordsize: 6. 2 bytes actually read.\n"),
+    malformed("length_framed_length_check", {"-v"}, frame(" A") + length_field(2) + " B" + length_field(3),
+     "A", "Data length check failed. First length = 2, second length = 3.\n"),
+    malformed("length_framed_trailing_length_missing", {"-v"}, frame(" A") + length_field(3) + " B\n" + "\x03\0"s,
+     "A", "Unexpected EOF. Last data read was:  B\n\n"),
 };
 
 class InPieces : public testing::TestWithParam<case_row> {};
@@ -502,7 +549,7 @@ TEST_P(InPieces, SamePageWhereverReadsEnd) {
         for (std::size_t cut : cuts) where += " " + std::to_string(cut);
         ASSERT_EQ(result.output, row.output) << where;
         ASSERT_EQ(result.status, row.status) << where;
-        ASSERT_EQ(result.errors, "") << where;
+        ASSERT_EQ(result.errors, row.errors) << where;
     }
 }
 
@@ -523,6 +570,56 @@ TEST(Terminal, EndOfFileKeyEndsTheInput) {
     EXPECT_EQ(result.output, "A\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.errors, "");
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// --help and --version, as today's programs answer them: on standard output
+// only, with status 0.
+
+TEST(LongOptions, HelpAndVersionEndWithSuccess) {
+    auto help = run_kaz({"--help"}, " A\n");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.errors, "");
+    EXPECT_EQ(help.output.rfind("Usage: kaz ", 0), 0u) << help.output;
+    for (const char* mention : {"-v ", "-f RECORDSIZE", "-V ", "--version", "Exit status:", "man kaz"}) {
+        EXPECT_NE(help.output.find(mention), std::string::npos) << mention;
+    }
+    // The scan answers --help where it reaches it, after letters it accepts.
+    EXPECT_EQ(run_kaz({"-v", "--help"}, "").output, help.output);
+
+    auto version = run_kaz({"--version"}, " A\n");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.errors, "");
+    // The program's name and the last word of its identification string.
+    std::string identification = KAZ_IDENTIFICATION;
+    std::string first_line = "kaz " + identification.substr(identification.rfind(' ') + 1) + "\n";
+    EXPECT_EQ(version.output.rfind(first_line, 0), 0u) << version.output;
+    EXPECT_NE(version.output.find("Licence: MIT"), std::string::npos) << version.output;
+}
+
+// ---------------------------------------------------------------------------
+// A fault's text goes to standard error too, unless standard output is seen
+// there already: the same file, or a terminal.
+
+TEST(Faults, CopiedToStandardErrorOnlyWhereNotSeen) {
+    const std::string diagnostic = "Not enough data read. Expected 5 bytes, read 0.\n";
+    auto same = kaz_test::run_kaz({"-x"}, "", kaz_test::output_to::same_file_as_errors);
+    EXPECT_EQ(same.output, USAGE);
+    EXPECT_EQ(same.status, 255);
+    same = kaz_test::run_kaz({"-v"}, length_field(5), kaz_test::output_to::same_file_as_errors);
+    EXPECT_EQ(same.output, diagnostic);
+    EXPECT_EQ(same.status, 1);
+
+    auto terminal = kaz_test::run_kaz({"-x"}, "", kaz_test::output_to::terminal);
+    EXPECT_EQ(terminal.errors, "");
+    EXPECT_EQ(terminal.status, 255);
+    terminal = kaz_test::run_kaz({"-v"}, length_field(5), kaz_test::output_to::terminal);
+    EXPECT_EQ(terminal.errors, "");
+    EXPECT_EQ(terminal.status, 1);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ check_small_memory() {
     status=$?
     local peak
     peak=$(tail -n 1 peak)
-    if [ "$status" != 1 ] || [ "$(cat out)" != "$expected" ] || [ -s err ]; then
+    if [ "$status" != 1 ] || [ "$(cat out)" != "$expected" ] || [ "$(cat err)" != "kaz: $expected" ]; then
         fail "$name: status $status, output '$(cat out)'"
     elif [ -n "${KAZ_SANITIZED:-}${KAZ_EMULATED:-}" ]; then
         echo "ok: $name"
@@ -74,15 +74,24 @@ else
 fi
 rm -f line line_after_record expected out
 
+# faults_copied: standard error holds nothing, or "kaz: " and the
+# diagnostic that ends standard output.
+faults_copied() {
+    [ -s err ] || return 0
+    local size
+    size=$(($(wc -c < err) - 5))
+    [ "$(head -c 5 err)" = "kaz: " ] && cmp -s <(tail -c +6 err) <(tail -c "$size" out)
+}
+
 # Random bytes, the same on every run, in each form: the run ends by itself
 # with status 0 (the input read as records) or 1 (a malformed record
-# reported), and never writes to standard error.
+# reported), and writes to standard error only the copy of a diagnostic.
 awk 'BEGIN { srand(20261211); for (i = 0; i < 300000; i++) printf "%c", int(rand() * 256) }' > random
 for arguments in "" "-f 1" "-f 7" "-f 700" "-v"; do
     # shellcheck disable=SC2086
     timeout 60 "$kaz" $arguments < random > out 2> err
     status=$?
-    if { [ "$status" = 0 ] || [ "$status" = 1 ]; } && ! [ -s err ]; then
+    if { { [ "$status" = 0 ] && ! [ -s err ]; } || { [ "$status" = 1 ] && faults_copied; }; }; then
         echo "ok: random bytes, kaz $arguments (status $status)"
     else
         fail "random bytes, kaz $arguments: status $status"

@@ -50,6 +50,29 @@ inline std::string expand_by_rules(const std::string& text) {
     return result;
 }
 
+// The records of text-line input: each line up to its newline, without a
+// carriage return right before the newline, which belongs to the line end
+// as Windows writes it; an empty line is the blank record " ".  A last line
+// without a newline keeps all its bytes.
+inline std::vector<std::string> text_line_records(const std::string& input) {
+    std::vector<std::string> records;
+    std::size_t start = 0;
+    while (start < input.size()) {
+        std::size_t newline = input.find('\n', start);
+        std::string line;
+        if (newline == std::string::npos) {
+            line = input.substr(start);
+            start = input.size();
+        } else {
+            line = input.substr(start, newline - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            start = newline + 1;
+        }
+        records.push_back(line.empty() ? " " : line);
+    }
+    return records;
+}
+
 // The page for a sequence of records, each its bytes from the
 // carriage-control character on; a record of no bytes has NUL carriage
 // control and empty text.

@@ -116,18 +116,55 @@ void wait_until_drained(int read_end, pid_t child) {
     }
 }
 
+// A new pseudo-terminal: its controlling side, and the name of the side a
+// program uses.
+int open_terminal(std::string& name) {
+    int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) throw std::runtime_error("no terminal");
+    const char* path = ptsname(terminal);
+    if (path == nullptr) throw std::runtime_error("no terminal name");
+    name = path;
+    return terminal;
+}
+
 }  // namespace
 
-program_result run_kaz(const std::vector<std::string>& arguments, const std::string& input) {
+program_result run_kaz(const std::vector<std::string>& arguments, const std::string& input, output_to where) {
     int in = temporary_file();
     if (write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
         throw std::runtime_error("cannot write test input");
     }
     lseek(in, 0, SEEK_SET);
-    int out = temporary_file();
     int err = temporary_file();
-    pid_t child = start_kaz(arguments, in, out, err, -1);
+    int out = -1;
+    int terminal = -1;
+    switch (where) {
+        case output_to::own_file: out = temporary_file(); break;
+        case output_to::same_file_as_errors: out = dup(err); break;
+        case output_to::terminal: {
+            std::string name;
+            terminal = open_terminal(name);
+            out = open(name.c_str(), O_RDWR | O_NOCTTY);
+            if (out < 0) throw std::runtime_error("cannot open the terminal");
+            break;
+        }
+    }
+    pid_t child = start_kaz(arguments, in, out, err, terminal);
     close(in);
+    switch (where) {
+        case output_to::own_file: break;
+        case output_to::same_file_as_errors:
+            // Everything is read back from the one file, as the output.
+            close(out);
+            return collect(child, err, temporary_file());
+        case output_to::terminal: {
+            // The terminal stays open until kaz has ended.
+            close(out);
+            program_result result = collect(child, temporary_file(), err);
+            close(terminal);
+            return result;
+        }
+    }
     return collect(child, out, err);
 }
 
@@ -158,11 +195,9 @@ program_result run_kaz_in_pieces(const std::vector<std::string>& arguments, cons
 
 program_result run_kaz_on_terminal(const std::vector<std::string>& arguments, const std::string& typed,
                                    int seconds) {
-    int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) throw std::runtime_error("no terminal");
-    const char* name = ptsname(terminal);
-    if (name == nullptr) throw std::runtime_error("no terminal name");
-    int in = open(name, O_RDWR | O_NOCTTY);
+    std::string name;
+    int terminal = open_terminal(name);
+    int in = open(name.c_str(), O_RDWR | O_NOCTTY);
     if (in < 0) throw std::runtime_error("cannot open the terminal");
     int out = temporary_file();
     int err = temporary_file();

@@ -19,7 +19,13 @@ struct program_result {
 // so that a hang fails its case instead of stalling the suite.
 constexpr int RUN_SECONDS = KAZ_RUN_SECONDS;
 
-program_result run_kaz(const std::vector<std::string>& arguments, const std::string& input);
+// Where kaz's standard output goes: a file of its own; the same file as
+// standard error (then output holds both, and errors is empty); a terminal
+// (then output is not collected).
+enum class output_to { own_file, same_file_as_errors, terminal };
+
+program_result run_kaz(const std::vector<std::string>& arguments, const std::string& input,
+                       output_to where = output_to::own_file);
 
 // The same with standard input a pipe, written in pieces that end at the
 // given offsets of input (in increasing order; the rest follows them).  Each

@@ -107,7 +107,7 @@ TEST(ByteMarks, SearchesStopAtTheirEnd) {
     kaz::input_block[3] = '\n';
     kaz::input_block[70] = '\t';
     kaz::input_block[200] = '\0';
-    kaz::start_input(kaz::STANDARD_INPUT, true);
+    kaz::start_input(kaz::STANDARD_INPUT, kaz::input_mode{true, false});
     kaz::mark_input_block(300);
     const unsigned char* block = kaz::input_block;
     kaz::input_end = block + 300;

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "stream/output.h"
 
@@ -19,32 +20,29 @@ constexpr int IDENTIFICATION_MARKER_LENGTH = 4;  // "@(#)"
 
 bool is_option_argument(const char* argument) { return argument[0] == '-' || argument[0] == '/'; }
 
-bool is_conversion_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 }  // namespace
 
-std::int64_t convert_record_size(const char* text) {
-    while (is_conversion_space(*text)) ++text;
-    bool negative = *text == '-';
-    if (*text == '-' || *text == '+') ++text;
-    // Digits beyond the 32-bit range stop adding up: the value is already
-    // out of range, and a 64-bit total must not overflow.
-    constexpr std::int64_t beyond_range = std::int64_t{INT32_MAX} + 2;
+bool read_record_size(const char* text, std::int32_t& size) {
+    if (*text == '\0') return false;
     std::int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        if (value < beyond_range) value = value * 10 + (*text - '0');
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        value = value * 10 + (*text - '0');
+        if (value > INT32_MAX) return false;
     }
-    return negative ? -value : value;
+    size = static_cast<std::int32_t>(value);
+    return true;
 }
 
 scan_result scan_arguments(int argc, const char* const* argv, command_line& decided) {
-    std::int64_t record_size = 0;
     int current = 1;
     while (current < argc) {
         const char* argument = argv[current];
-        if (!is_option_argument(argument)) return scan_result::usage;
+        // The two long options of today's programs, answered where the scan
+        // reaches them; any other word behind "--" is a fault.
+        if (std::strcmp(argument, "--help") == 0) return scan_result::help;
+        if (std::strcmp(argument, "--version") == 0) return scan_result::long_version;
+        if (!is_option_argument(argument)) return scan_result::fault;
         // Each f takes the next argument not yet taken as its value; those
         // arguments are never scanned as options.
         int last_taken = current;
@@ -54,38 +52,45 @@ scan_result scan_arguments(int argc, const char* const* argv, command_line& deci
                     decided.form = input_form::length_framed;
                     break;
                 case 'f':
-                    if (last_taken + 1 >= argc) return scan_result::usage;
+                    if (last_taken + 1 >= argc) return scan_result::fault;
                     ++last_taken;
                     decided.form = input_form::fixed_length;
-                    record_size = convert_record_size(argv[last_taken]);
+                    if (!read_record_size(argv[last_taken], decided.record_size)) return scan_result::fault;
                     break;
                 case 'V':
                     return scan_result::version;
-                default:
+                case 'h':
+                case '?':
                     return scan_result::usage;
+                default:
+                    return scan_result::fault;
             }
         }
         current = last_taken + 1;
     }
-    // The last size stays in count; only a size that the fixed-length reader
-    // will use must fit it.
-    bool size_fits = record_size >= 0 && record_size <= INT32_MAX;
-    if (size_fits) decided.record_size = static_cast<std::int32_t>(record_size);
-    if (decided.form == input_form::fixed_length && !size_fits) return scan_result::usage;
     return scan_result::run;
 }
 
 void parse_command_line(int argc, const char* const* argv, command_line& decided) {
     switch (scan_arguments(argc, argv, decided)) {
         case scan_result::run: return;
-        case scan_result::usage: print_usage();
+        case scan_result::fault: print_usage(true);
+        case scan_result::usage: print_usage(false);
         case scan_result::version: print_version();
+        case scan_result::help: print_help();
+        case scan_result::long_version: print_long_version();
     }
 }
 
-void print_usage() {
-    write_string("usage:   \"kaz\" or \"kaz /v\" or \"kaz /f recordsize\"\n");
-    write_string("example: \"type fort.7 | kaz\"  or  \"kaz < fort.7\" \n");
+void print_usage(bool fault) {
+    static const char usage[] =
+        "usage:   \"kaz\" or \"kaz /v\" or \"kaz /f recordsize\"\n"
+        "example: \"type fort.7 | kaz\"  or  \"kaz < fort.7\" \n";
+    if (fault) {
+        write_fault(usage, sizeof usage - 1);
+    } else {
+        write_output(usage, sizeof usage - 1);
+    }
     finish(STATUS_COMMAND_LINE);
 }
 
@@ -95,6 +100,49 @@ void print_version() {
     write_string(IDENTIFICATION_STRING + IDENTIFICATION_MARKER_LENGTH);
     write_string("\n");
     finish(STATUS_COMMAND_LINE);
+}
+
+void print_help() {
+    write_string(
+        "Usage: kaz [-v | -f RECORDSIZE] < INPUT > OUTPUT\n"
+        "Translate the carriage control of a Fortran program's printed output into\n"
+        "plain text: newlines, form feeds and carriage returns, tabs expanded to\n"
+        "stops every 8 columns.  Reads standard input, writes standard output.\n"
+        "\n"
+        "Input forms:\n"
+        "  (none)          text lines: each line is a record (formatted output)\n"
+        "  -v              length-framed records: a 4-byte little-endian length,\n"
+        "                  the record, the length again (unformatted sequential)\n"
+        "  -f RECORDSIZE   fixed-length records of RECORDSIZE bytes, a decimal\n"
+        "                  number (unformatted direct access; 133 for a line\n"
+        "                  printer's 132 columns)\n"
+        "Options begin with - or /; letters may be combined, as in -vf 80.\n"
+        "\n"
+        "Other options:\n"
+        "  -V              print the program's identification and exit\n"
+        "  -h, -?          print the short usage text and exit\n"
+        "  --help          print this help and exit\n"
+        "  --version       print the version and licence and exit\n"
+        "\n"
+        "Exit status:\n"
+        "  0    the input was translated\n"
+        "  1    a malformed record (its message follows the text on standard\n"
+        "       output), or a failing standard stream\n"
+        "  255  (-1) the usage or version text was written (-h, -?, -V,\n"
+        "       or a command-line fault)\n"
+        "\n"
+        "Full documentation: man kaz\n");
+    finish(STATUS_END_OF_INPUT);
+}
+
+void print_long_version() {
+    // The version is the last word of the identification string.
+    const char* version = std::strrchr(IDENTIFICATION_STRING, ' ') + 1;
+    write_string("kaz ");
+    write_string(version);
+    write_string("\nCopyright (c) 2026 the kaz authors.\n"
+                 "Licence: MIT (the LICENSE file): free to use, change and pass on, without warranty.\n");
+    finish(STATUS_END_OF_INPUT);
 }
 
 }  // namespace kaz

@@ -17,9 +17,12 @@ extern const char IDENTIFICATION_STRING[];
 
 // What the option scan decided.
 enum class scan_result {
-    run,      // read the input with the chosen reader
-    usage,    // a help letter or a command-line fault
-    version,  // the version letter
+    run,           // read the input in the chosen form
+    fault,         // a command-line fault: the usage text
+    usage,         // a help letter: the usage text
+    version,       // the version letter
+    help,          // --help: the help text
+    long_version,  // --version: name, version and licence
 };
 
 // What the command line decided for the run.
@@ -34,18 +37,26 @@ struct command_line {
 // letter, or at the first V, and says which text to write instead.
 scan_result scan_arguments(int argc, const char* const* argv, command_line& decided);
 
-// Converts a record-size argument as atol does (leading white space, one
-// sign, decimal digits, the rest ignored), saturating instead of wrapping
-// around: a value beyond the 32-bit range comes back as a value just
-// outside it, so that a range check refuses it.
-std::int64_t convert_record_size(const char* text);
+// Reads a record size: one or more decimal digits and nothing else, at most
+// INT32_MAX.  Returns false for anything else: a sign, a blank, a letter, a
+// point, an empty text, a value out of range.
+bool read_record_size(const char* text, std::int32_t& size);
 
 // Runs scan_arguments and, when it asks for a text, writes it and ends the
-// process with status -1.
+// process: status -1 after the usage and version texts, 0 after --help and
+// --version.
 void parse_command_line(int argc, const char* const* argv, command_line& decided);
 
-[[noreturn]] void print_usage();
+// Write the usage text, as asked for (fault false) or for a command-line
+// fault (fault true: also on standard error, see write_fault), and end the
+// process with status -1.
+[[noreturn]] void print_usage(bool fault);
+// Write the version text and end the process with status -1.
 [[noreturn]] void print_version();
+// Write the help text, or the name, version and licence, and end the
+// process with status 0.
+[[noreturn]] void print_help();
+[[noreturn]] void print_long_version();
 
 }  // namespace kaz
 

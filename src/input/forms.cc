@@ -14,7 +14,12 @@ record_reader reader_for(input_form form) {
 }
 
 record_reader start_reading(input_form form, int descriptor) {
-    start_input(descriptor, form == input_form::text_lines);
+    // Length-framed records are binary however the runtime writes them: a
+    // length of 26 or 13 10 in a frame is data, not the end of a text file
+    // or a line end.  Text lines and fixed-length records keep the
+    // platform's text mode, as they always have.
+    input_mode mode{form == input_form::text_lines, form == input_form::length_framed};
+    start_input(descriptor, mode);
     return reader_for(form);
 }
 

@@ -11,6 +11,22 @@ namespace kaz {
 
 namespace {
 
+// A carriage return right before a line's newline belongs to the line end,
+// as the text streams of Windows read it, so that a file written there
+// gives the same page here.  On Windows the stream has taken it already, and
+// a carriage return that is left is the line's own.
+#ifdef _WIN32
+constexpr bool RETURN_ENDS_LINE = false;
+#else
+constexpr bool RETURN_ENDS_LINE = true;
+#endif
+
+// The length of a line of length bytes before its newline, without a
+// carriage return at its end that belongs to the line end.
+std::size_t without_line_end(const unsigned char* line, std::size_t length) {
+    return RETURN_ENDS_LINE && length > 0 && line[length - 1] == '\r' ? length - 1 : length;
+}
+
 // Gathers a line that runs past the end of the current block into storage,
 // over as many blocks as it takes, and consumes its newline.  Returns the
 // record's length.
@@ -23,9 +39,10 @@ std::size_t gather_line(record_buffer& buffer) {
         input_next = newline;
         if (newline != input_end) {
             ++input_next;
-            break;
+            return without_line_end(buffer.storage.bytes, stored);
         }
     }
+    // The last line of the input, without a newline, keeps all its bytes.
     return stored;
 }
 
@@ -35,17 +52,18 @@ record_buffer* read_text_record(record_buffer& buffer, std::int32_t& count) {
     if (input_available() == 0) return nullptr;
     const unsigned char* line = input_next;
     const unsigned char* newline = next_newline(line);
-    if (newline == line) {
-        // An empty line is a record with blank carriage control.
-        input_next = newline + 1;
-        show_blank_record(buffer);
-    } else if (newline != input_end) {
+    std::size_t length;
+    if (newline != input_end) {
         // The common case: the whole line lies in the block.
         input_next = newline + 1;
-        show_record_in_block(buffer, line, static_cast<std::size_t>(newline - line));
+        length = without_line_end(line, static_cast<std::size_t>(newline - line));
+        if (length != 0) show_record_in_block(buffer, line, length);
     } else {
-        show_gathered_record(buffer, gather_line(buffer));
+        length = gather_line(buffer);
+        if (length != 0) show_gathered_record(buffer, length);
     }
+    // An empty line is a record with blank carriage control.
+    if (length == 0) show_blank_record(buffer);
     // The count is the record's string length: a NUL anywhere in the line
     // ends the string there.  (The readers' count is kept as it has always
     // been given; nothing in kaz reads it.)

@@ -7,6 +7,7 @@
 #include "stream/input.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "stream/exit_status.h"
@@ -38,15 +39,69 @@ bool input_ended = false;
 enum class input_kind { unknown, file, may_wait };
 input_kind kind = input_kind::unknown;
 
+#ifdef _WIN32
+// Whether the input is read in the stream's text mode.
+bool text_mode = true;
+
+// The file position before the last read that returned bytes, and before
+// the first read: a byte 26 that ended the input stands at or after it.
+__int64 last_read_from = -1;
+
+// The message of input_cut_short, once worked out.
+char cut_message[200];
+
+// Finds the first byte 26 in the file at or after from, reading it in
+// binary mode; returns its position, or -1 when there is none.
+__int64 find_end_of_file_mark(int descriptor, __int64 from) {
+    if (_setmode(descriptor, _O_BINARY) == -1 || _lseeki64(descriptor, from, SEEK_SET) != from) return -1;
+    unsigned char chunk[64 * 1024];
+    __int64 at = from;
+    for (;;) {
+        int got = _read(descriptor, chunk, sizeof chunk);
+        if (got <= 0) return -1;
+        const void* mark = std::memchr(chunk, 26, static_cast<std::size_t>(got));
+        if (mark != nullptr) return at + (static_cast<const unsigned char*>(mark) - chunk);
+        at += got;
+    }
+}
+
+// At the end of a file read in text mode: works out whether a byte 26 ended
+// it before its last byte.
+void look_for_early_end() {
+    cut_message[0] = '\0';
+    if (!text_mode || kind != input_kind::file || last_read_from < 0) return;
+    __int64 size = _filelengthi64(input_descriptor);
+    __int64 mark = find_end_of_file_mark(input_descriptor, last_read_from);
+    if (size < 0 || mark < 0 || mark + 1 >= size) return;
+    std::snprintf(cut_message, sizeof cut_message,
+                  "%s: a byte 26 (Ctrl-Z) at offset %lld ended the input; %lld bytes after it were not read\n",
+                  message_origin, static_cast<long long>(mark), static_cast<long long>(size - mark - 1));
+}
+#endif
+
 }  // namespace
 
-void start_input(int descriptor, bool lines) {
+void start_input(int descriptor, input_mode mode) {
     input_descriptor = descriptor;
-    input_lines = lines;
+    input_lines = mode.lines;
     input_ended = false;
     kind = input_kind::unknown;
     input_next = input_block;
     input_end = input_block;
+#ifdef _WIN32
+    text_mode = !mode.binary;
+    if (mode.binary) _setmode(descriptor, _O_BINARY);
+    last_read_from = -1;
+    cut_message[0] = '\0';
+#endif
+}
+
+const char* input_cut_short() {
+#ifdef _WIN32
+    return cut_message[0] != '\0' ? cut_message : nullptr;
+#else
+    return nullptr;
+#endif
 }
 
 bool refill_input() {
@@ -58,8 +113,15 @@ bool refill_input() {
     if (kind == input_kind::unknown) kind = is_regular_file(input_descriptor) ? input_kind::file : input_kind::may_wait;
     if (kind == input_kind::may_wait) flush_output();
     for (;;) {
+#ifdef _WIN32
+        __int64 read_from = kind == input_kind::file && text_mode ? _lseeki64(input_descriptor, 0, SEEK_CUR) : -1;
+        if (last_read_from < 0) last_read_from = read_from;
+#endif
         auto got = kaz_read(input_descriptor, input_block, static_cast<unsigned>(INPUT_BLOCK_SIZE));
         if (got > 0) {
+#ifdef _WIN32
+            last_read_from = read_from;
+#endif
             input_next = input_block;
             input_end = input_block + got;
             mark_input_block(static_cast<std::size_t>(got));
@@ -67,6 +129,9 @@ bool refill_input() {
         }
         if (got == 0) {
             input_ended = true;
+#ifdef _WIN32
+            look_for_early_end();
+#endif
             return false;
         }
         if (errno == EINTR) continue;

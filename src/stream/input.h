@@ -33,10 +33,16 @@ extern const unsigned char* input_end;
 // The descriptor of standard input.
 constexpr int STANDARD_INPUT = 0;
 
-// Starts reading descriptor from its current position, forgetting any
-// earlier input.  lines says whether the input is read as text lines, whose
-// ends the newline marks show.
-void start_input(int descriptor, bool lines);
+// How an input is read.
+struct input_mode {
+    bool lines;   // as text lines, whose ends the newline marks show
+    bool binary;  // in binary mode, where text streams map line ends
+                  // (Windows); elsewhere every stream is binary
+};
+
+// Starts reading descriptor from its current position in mode, forgetting
+// any earlier input.
+void start_input(int descriptor, input_mode mode);
 
 // Makes at least one unread byte available, reading and marking the next
 // block when the current one is used up.  Returns false at the end of the
@@ -77,6 +83,13 @@ inline const unsigned char* next_newline(const unsigned char* from) {
     }
     return input_block + group * MARK_GROUP + lowest_mark(marks);
 }
+
+// Where a text-mode stream ended the input early without the reader
+// noticing: on Windows a byte 26 in a file read in text mode ends the input
+// there, and the bytes after it are never read.  Returns a message for
+// standard error ("<message_origin>: ..."), or nullptr when the input
+// ended at its end.  Meaningful once the end of the input has been seen.
+const char* input_cut_short();
 
 }  // namespace kaz
 

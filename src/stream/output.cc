@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "stream/exit_status.h"
+#include "stream/input.h"
 #include "stream/system.h"
 
 namespace kaz {
@@ -63,7 +64,14 @@ void write_to_standard_output(const unsigned char* bytes, std::size_t size) {
 }
 
 // A diagnostic follows the translated text on standard output.
-void diagnose_on_standard_output(const char* message, std::size_t size) { write_output(message, size); }
+void diagnose_on_standard_output(const char* message, std::size_t size) { write_fault(message, size); }
+
+// Whether what goes to standard output is seen where standard error is: on
+// a terminal, or in the same file.
+bool output_seen_with_errors() {
+    if (kaz_isatty(STANDARD_OUTPUT)) return true;
+    return same_file(STANDARD_OUTPUT, STANDARD_ERROR);
+}
 
 int end_standard_output(int status) {
     // Some file systems report a failed write only when the file is closed.
@@ -118,6 +126,14 @@ void flush_output() {
     if (size > 0) sink.take(output_buffer, size);
 }
 
+void write_fault(const char* text, std::size_t size) {
+    write_output(text, size);
+    if (output_seen_with_errors()) return;
+    write_to_standard_error(message_origin, std::strlen(message_origin));
+    write_to_standard_error(": ", 2);
+    write_to_standard_error(text, size);
+}
+
 void report_malformed_record(const char* message, std::size_t size) {
     flush_output();
     sink.diagnose(message, size);
@@ -126,7 +142,14 @@ void report_malformed_record(const char* message, std::size_t size) {
 
 void finish(int status) {
     flush_output();
-    std::exit(sink.end(status));
+    status = sink.end(status);
+    // An input that a text-mode stream cut short is a failure too, said
+    // after everything translated before it.
+    if (const char* cut = input_cut_short()) {
+        write_to_standard_error(cut, std::strlen(cut));
+        if (status == STATUS_END_OF_INPUT) status = STATUS_FAILURE;
+    }
+    std::exit(status);
 }
 
 void fail_out_of_memory() {

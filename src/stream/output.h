@@ -27,7 +27,7 @@ struct output_sink {
 };
 
 // Standard output, where kaz writes: a diagnostic goes there too, behind
-// the text before it.
+// the text before it, and also to standard error (see write_fault).
 extern const output_sink standard_output_sink;
 
 // Sends all later output to sink (standard_output_sink until then).
@@ -74,6 +74,12 @@ void write_string(const char* text);
 
 // Hands all buffered output to the sink now.
 void flush_output();
+
+// Writes a fault's text (a refused command line, a malformed record) to the
+// output, behind the text before it, and also to standard error, prefixed
+// "<message_origin>: ", unless standard output is a terminal or the same
+// file as standard error: there the person already sees it once.
+void write_fault(const char* text, std::size_t size);
 
 // Reports a malformed record's diagnostic through the sink and ends the run
 // with status 1.

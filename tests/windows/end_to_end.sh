@@ -16,7 +16,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # The identification string behind its marker, from the one place it is
 # written.
-identification=$(sed -n 's/.*"@(#)\([^"]*\)".*/\1/p' "$here/../../src/cli/cli.cc")
+identification=$(sed -n 's/.*"@(#)\([^"][^"]*\)".*/\1/p' "$here/../../src/cli/cli.cc")
 [ -n "$identification" ] || { echo "no identification string in src/cli/cli.cc"; exit 1; }
 loader=$1
 export WINEARCH=$2
@@ -39,22 +39,25 @@ failures=0
 cases=0
 USAGE='usage:   "kaz" or "kaz /v" or "kaz /f recordsize"\r\nexample: "type fort.7 | kaz"  or  "kaz < fort.7" \r\n'
 
-# check NAME "ARGUMENTS" INPUT EXPECTED STATUS
+# check NAME "ARGUMENTS" INPUT EXPECTED STATUS [ERRORS]: ERRORS is what
+# standard error must hold (default nothing).
 check() {
     local name=$1 arguments=$2 want_status=$5
     printf "$3" > input
     printf "$4" > want
+    printf "${6:-}" > want_err
     # shellcheck disable=SC2086
     "$loader" "$exe" $arguments < input > out 2> err
     local status=$?
     cases=$((cases + 1))
-    if [ "$status" = "$want_status" ] && cmp -s out want && ! [ -s err ]; then
+    if [ "$status" = "$want_status" ] && cmp -s out want && cmp -s err want_err; then
         echo "ok: $name"
     else
         echo "FAILED: $name: status $status (want $want_status)"
         echo "  got:"; od -c out | head -6
         echo "  want:"; od -c want | head -6
-        [ -s err ] && { echo "  stderr:"; head -c 400 err; }
+        echo "  stderr:"; od -c err | head -6
+        echo "  want on stderr:"; od -c want_err | head -6
         failures=$((failures + 1))
     fi
 }
@@ -68,26 +71,74 @@ if [ "$(printf "$WORKED_PAGE" | wc -c)" -ne 47 ]; then
 fi
 check "empty input" "" '' '' 0
 check "a CR without LF stays" "" ' AB\rC\r\n D\r\n' 'AB\rC\r\nD\r\n' 0
-check "byte 26 ends text lines" "" ' A\r\n B\032 C\r\n D\r\n' 'A\r\nB\r\n' 0
 check "tabs expand" "" ' A\tB\r\n' 'A       B\r\n' 0
 check "NUL ends a line's text" "" ' AB\000CD\r\n E\r\n' 'AB\r\nE\r\n' 0
 check "fixed length: CR-LF is one byte of a record" "-f 4" ' A\r\nB+CDE' 'A\r\nB\rCDE\r\n' 0
-check "fixed length: byte 26 ends the input" "/f 3" ' AB 1\032XYZ' \
-    'ABERROR: partial record read. Specified recordsize: 3. 2 bytes actually read.\r\n' 1
-check "framed: CR-LF in the length fields" "-v" '\r\n\000\000\000 ABCDEFGHI\r\n\000\000\000' 'ABCDEFGHI\r\n' 0
-check "framed: byte 26 ends the input" "-v" '\002\000\000\000 A\002\000\000\000\032\002\000\000\000 B' 'A\r\n' 0
+
+# A byte 26 ends a file read in text mode.  Bytes after it are never read:
+# everything before it is translated, then standard error says where the
+# input stopped, and the status is 1.  As the file's last byte it ends the
+# input quietly.
+check "byte 26 in the middle of text lines" "" ' A\r\n B\032 C\r\n D\r\n' 'A\r\nB\r\n' 1 \
+    'kaz: a byte 26 (Ctrl-Z) at offset 6 ended the input; 8 bytes after it were not read\r\n'
+check "byte 26 as the last byte of text lines" "" ' A\r\n B\r\n\032' 'A\r\nB\r\n' 0
+check "fixed length: byte 26 between records" "-f 3" ' AB 1C\032XYZ' 'AB\r\n1C\r\n' 1 \
+    'kaz: a byte 26 (Ctrl-Z) at offset 6 ended the input; 3 bytes after it were not read\r\n'
+check "fixed length: byte 26 inside a record" "/f 3" ' AB 1\032XYZ' \
+    'ABERROR: partial record read. Specified recordsize: 3. 2 bytes actually read.\r\n' 1 \
+    'kaz: ERROR: partial record read. Specified recordsize: 3. 2 bytes actually read.\r\nkaz: a byte 26 (Ctrl-Z) at offset 5 ended the input; 3 bytes after it were not read\r\n'
+
+# Length-framed records are read in binary: a length of 26 and a CR-LF pair
+# in a record are data.
+check "framed: a record of 26 bytes" "-v" \
+    '\006\000\000\000 FIRST\006\000\000\000\032\000\000\000 twenty-five characters...\032\000\000\000\006\000\000\000 THIRD\006\000\000\000' \
+    'FIRST\r\ntwenty-five characters...\r\nTHIRD\r\n' 0
+check "framed: CR-LF inside a record" "-v" '\005\000\000\000 A\r\nB\005\000\000\000' 'A\r\r\nB\r\n' 0
 check "framed: length check message" "-v" '\005\000\000\000 ABCD\377\377\377\377' \
-    'Data length check failed. First length = 5, second length = -1.\r\n' 1
-check "framed: short record message" "/v" '\005\000\000\000 AB' 'Not enough data read. Expected 5 bytes, read 3.\r\n' 1
+    'Data length check failed. First length = 5, second length = -1.\r\n' 1 \
+    'kaz: Data length check failed. First length = 5, second length = -1.\r\n'
+check "framed: short record message" "/v" '\005\000\000\000 AB' 'Not enough data read. Expected 5 bytes, read 3.\r\n' 1 \
+    'kaz: Not enough data read. Expected 5 bytes, read 3.\r\n'
+
 check "usage text" "-h" ' A\r\n' "$USAGE" 255
 check "usage text, slash option" "/?" ' A\r\n' "$USAGE" 255
-check "usage text for a file name" "fort.7" ' A\r\n' "$USAGE" 255
+check "usage text for a file name, also on standard error" "fort.7" ' A\r\n' "$USAGE" 255 "kaz: $USAGE"
+check "record size that is not a number" "-f 1e3" ' A\r\n' "$USAGE" 255 "kaz: $USAGE"
 check "version text" "/V" ' A\r\n' "\\r\\nProgram: $identification\\r\\n" 255
+check "--version" "--version" '' \
+    "kaz ${identification##* }\\r\\nCopyright (c) 2026 the kaz authors.\\r\\nLicence: MIT (the LICENSE file): free to use, change and pass on, without warranty.\\r\\n" 0
 
 # Many CR-LF lines, so that pairs fall across the blocks read.
 for ((i = 0; i < 30000; i++)); do printf ' LINE\\r\\n'; done > lines.fmt
 { printf 'LINE'; for ((i = 1; i < 30000; i++)); do printf '\\r\\nLINE'; done; printf '\\r\\n'; } > page.fmt
 check "CR-LF pairs across blocks" "" "$(cat lines.fmt)" "$(cat page.fmt)" 0
+
+# The commands of the Windows README, in wine's cmd.exe, with kaz.exe in
+# the current folder as a user would put it.
+cp "$exe" kaz.exe
+printf '1TITLE\r\n LINE\r\n0TOTAL\r\n+_____\r\n' > fort.7
+printf '\fTITLE\r\nLINE\r\n\r\nTOTAL\r_____\r\n' > fort.7.page
+# in_cmd NAME COMMAND [FILE]: runs COMMAND in cmd.exe; its standard output,
+# or FILE when given, must be the page of fort.7.
+in_cmd() {
+    local name=$1 command=$2 file=${3:-}
+    rm -f out report.txt
+    "$loader" cmd /c "$command" < /dev/null > out 2> err
+    local status=$?
+    cases=$((cases + 1))
+    if [ "$status" = 0 ] && cmp -s "${file:-out}" fort.7.page; then
+        echo "ok: cmd.exe: $name"
+    else
+        echo "FAILED: cmd.exe: $name: status $status"
+        od -c "${file:-out}" | head -6
+        head -c 300 err
+        failures=$((failures + 1))
+    fi
+}
+# The loader hands cmd.exe the command line cmd /c "COMMAND", which is also
+# what the README gives for PowerShell.
+in_cmd "type into a pipe" "type fort.7 | kaz"
+in_cmd "redirection" "kaz < fort.7 > report.txt" report.txt
 
 echo "passed $((cases - failures))/$cases"
 [ "$failures" -eq 0 ]
