@@ -41,9 +41,11 @@ wait
 target framed framed -- "$build/kaz" -v &
 target command_line command_line -- "$build/fuzz/kaz_fuzz_command_line" &
 wait
+target pdf pdf -- "$build/kazpdf" -o /dev/null &
+wait
 
 status=0
-for name in text fixed framed command_line; do
+for name in text fixed framed command_line pdf; do
     stats=$findings/$name/default/fuzzer_stats
     if [ ! -f "$stats" ]; then
         echo "$name: afl-fuzz did not run; see $findings/$name.log"

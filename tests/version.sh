@@ -1,10 +1,11 @@
 #!/bin/sh
-# The version stands in four places that must agree: what kaz -V prints
+# The version stands in several places that must agree: what kaz -V prints
 # ("6.6-5"), the project's version in the build (6.6.5), the top entry of
-# the Debian changelog (6.6.5) and the manual page's title line ("kaz
-# 6.6-5").  The Windows archives take their names from the build's version.
+# the Debian changelog (6.6.5), the manual pages' title lines ("kaz 6.6-5",
+# "kazpdf 6.6-5") and, where it is built, what kazpdf --version prints.  The
+# Windows archives take their names from the build's version.
 #
-#   version.sh PROGRAM PROJECT_VERSION SOURCE_DIR
+#   version.sh PROGRAM PROJECT_VERSION SOURCE_DIR [KAZPDF]
 set -u
 program=$1
 project_version=$2
@@ -16,6 +17,7 @@ printed=$("$program" -V | sed -n 's/^Program: .* \([^ ]*\)$/\1/p')
 printed_as_project=$(printf '%s' "$printed" | tr '-' '.')
 changelog=$(sed -n '1s/^kaz (\([^)]*\)).*/\1/p' "$source/debian/changelog")
 manual=$(sed -n 's/^\.TH KAZ 1 [^ ]* "kaz \([^"]*\)".*/\1/p' "$source/man/kaz.1")
+pdf_manual=$(sed -n 's/^\.TH KAZPDF 1 [^ ]* "kazpdf \([^"]*\)".*/\1/p' "$source/man/kazpdf.1")
 
 agree() {
     if [ "$2" = "$3" ] && [ -n "$2" ]; then
@@ -28,4 +30,8 @@ agree() {
 agree "kaz -V against the project version" "$printed_as_project" "$project_version"
 agree "Debian changelog against the project version" "$changelog" "$project_version"
 agree "manual page against kaz -V" "$manual" "$printed"
+agree "kazpdf's manual page against kaz -V" "$pdf_manual" "$printed"
+if [ -n "${4:-}" ]; then
+    agree "kazpdf --version against kaz -V" "$("$4" --version | sed -n '1s/^kazpdf //p')" "$printed"
+fi
 [ "$failures" -eq 0 ]

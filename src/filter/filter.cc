@@ -67,9 +67,14 @@ void fill_advance_table(advance_table& table) {
 
 }  // namespace
 
-void run_filter(record_reader reader, record_buffer& buffer, std::int32_t& count) {
+void translate_records(record_reader reader, record_buffer& buffer, std::int32_t& count) {
+    // The advances, worked out once for the whole run.
     static advance_table advances;
-    fill_advance_table(advances);
+    static bool advances_filled = false;
+    if (!advances_filled) {
+        fill_advance_table(advances);
+        advances_filled = true;
+    }
     // The kind of the record written last: it decides whether an overprint
     // record returns to the start of the line.
     previous_kind previous = NONE_YET;
@@ -90,6 +95,10 @@ void run_filter(record_reader reader, record_buffer& buffer, std::int32_t& count
     }
     // Line ends go before records, so the last line is still open.
     if (previous != NONE_YET) write_output("\n", 1);
+}
+
+void run_filter(record_reader reader, record_buffer& buffer, std::int32_t& count) {
+    translate_records(reader, buffer, count);
     finish(STATUS_END_OF_INPUT);
 }
 

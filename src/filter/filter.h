@@ -18,9 +18,12 @@ constexpr int NO_PREVIOUS_RECORD = -1;
 // or NO_PREVIOUS_RECORD for the first record.
 std::string_view carriage_control_sequence(unsigned char control, int previous);
 
-// Reads every record with reader and writes its translation, then ends the
-// line and the process with status 0.  Readers end the process themselves on
-// malformed input.
+// Reads every record with reader and writes its translation to the output,
+// then ends the last line.  Readers end the process themselves on malformed
+// input.
+void translate_records(record_reader reader, record_buffer& buffer, std::int32_t& count);
+
+// Translates every record, then ends the process with status 0.
 [[noreturn]] void run_filter(record_reader reader, record_buffer& buffer, std::int32_t& count);
 
 // The whole program: allocates the record buffer, reads the command line and

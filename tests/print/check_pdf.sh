@@ -9,17 +9,13 @@
 #  - each "+" record's underscores stand on the line and at the columns of
 #    the word they underline.
 #
-#   check_pdf.sh KAZ LEDGER_PROGRAM SAMPLE_REPORT [PICTURE]
-#
-# With PICTURE, also writes the sample report's first printed page there as
-# a PNG (the README's picture is made this way).
+#   check_pdf.sh KAZ LEDGER_PROGRAM SAMPLE_REPORT
 set -u
 kaz=$1
 # absolute PATH: the path from anywhere, for use after a cd.
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 ledger_program=$(absolute "$2")
 sample=$(absolute "$3")
-picture=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -110,13 +106,6 @@ underlined "$work/report.pdf" 1 TOTAL
 underlined "$work/ledger.pdf" 1 ACCOUNT
 underlined "$work/ledger.pdf" 1 BALANCE
 underlined "$work/ledger.pdf" 2 TOTAL
-
-if [ -n "$picture" ]; then
-    # The upper part of the page, where the report's text stands.
-    pdftoppm -png -r 100 -f 1 -l 1 -x 0 -y 0 -W 620 -H 260 -singlefile "$work/report.pdf" "$work/picture"
-    cp "$work/picture.png" "$picture"
-    echo "wrote $picture"
-fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed"

@@ -5,7 +5,11 @@
 # fields included), a byte of value 26 ends the input, and status -1 arrives
 # as 255.
 #
-#   tests/windows/end_to_end.sh LOADER WINEARCH path/to/kaz.exe
+#   tests/windows/end_to_end.sh LOADER WINEARCH path/to/kaz.exe [path/to/linux/kazpdf]
+#
+# With the Linux build's kazpdf, also runs the kazpdf.exe that stands beside
+# kaz.exe on the same inputs: each PDF must be the Linux build's, byte for
+# byte.
 #
 # LOADER is wine's loader for the exe's word size, called directly
 # (/usr/lib/wine/wine64 with win64, /usr/lib/wine/wine with win32), in a new
@@ -21,6 +25,7 @@ identification=$(sed -n 's/.*"@(#)\([^"][^"]*\)".*/\1/p' "$here/../../src/cli/cl
 loader=$1
 export WINEARCH=$2
 exe=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
+linux_kazpdf=${4:+$(cd "$(dirname "$4")" && pwd)/$(basename "$4")}
 work=$(mktemp -d) || { echo "end_to_end.sh: mktemp failed"; exit 1; }
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 export WINEPREFIX=$work/prefix
@@ -139,6 +144,58 @@ in_cmd() {
 # what the README gives for PowerShell.
 in_cmd "type into a pipe" "type fort.7 | kaz"
 in_cmd "redirection" "kaz < fort.7 > report.txt" report.txt
+
+# kazpdf.exe: the same PDF as the Linux build's for the same input, in a
+# file and through standard output (in binary mode, or every newline in
+# the PDF would become CR-LF).  The paper is named, so that neither machine's
+# default counts.
+same_pdf() {
+    local name=$1 want_status=$2
+    shift 2
+    "$linux_kazpdf" --paper=a4 "$@" -o linux.pdf 2> /dev/null
+    local linux_status=$?
+    "$loader" "$(dirname "$exe")/kazpdf.exe" --paper=a4 "$@" -o windows.pdf < /dev/null 2> err
+    local status=$?
+    "$loader" "$(dirname "$exe")/kazpdf.exe" --paper=a4 "$@" < /dev/null > windows-out.pdf 2> /dev/null
+    cases=$((cases + 1))
+    if [ "$status" = "$want_status" ] && [ "$linux_status" = "$want_status" ] && cmp -s windows.pdf linux.pdf &&
+            cmp -s windows-out.pdf linux.pdf; then
+        echo "ok: kazpdf: $name: the Linux build's PDF, byte for byte"
+    else
+        echo "FAILED: kazpdf: $name: status $status and $linux_status (want $want_status)"
+        cmp windows.pdf linux.pdf
+        cmp windows-out.pdf linux.pdf
+        head -c 300 err
+        failures=$((failures + 1))
+    fi
+}
+if [ -n "$linux_kazpdf" ]; then
+    printf '1SUMMARY\n ALPHA\n0TOTAL\n+_____\n BOLD\n+BOLD\n$NAME?\n+ SMITH\n caf\303\251 \200\351 \316\261\n1PAGE TWO\n' > report.txt
+    same_pdf "text lines" 0 report.txt
+    printf '1SUMMARY\r\n ALPHA\r\n0TOTAL\r\n+_____\r\n BOLD\r\n+BOLD\r\n$NAME?\r\n+ SMITH\r\n caf\303\251 \200\351 \316\261\r\n1PAGE TWO\r\n' > report-crlf.txt
+    same_pdf "text lines with CR-LF line ends" 0 report-crlf.txt
+    printf '\006\000\000\000 FIRST\006\000\000\000\032\000\000\000 twenty-five characters...\032\000\000\000\005\000\000\000 A\r\nB\005\000\000\000' > framed.dat
+    same_pdf "length-framed records" 0 -v framed.dat
+    printf '1A LINE\n F\n' > second.txt
+    same_pdf "two files" 0 report.txt second.txt
+    printf '\006\000\000\000 FIRST\006\000\000\000\005\000\000\000 AB' > malformed.dat
+    same_pdf "a malformed record" 1 -v malformed.dat
+    # The Windows README's command, in cmd.exe, on A4 as Windows has no
+    # paper setting of its own.
+    cp "$(dirname "$exe")/kazpdf.exe" kazpdf.exe
+    rm -f report.pdf
+    env -u PAPERSIZE "$loader" cmd /c "kazpdf fort.7 -o report.pdf" < /dev/null > out 2> err
+    status=$?
+    "$linux_kazpdf" --paper=a4 fort.7 -o linux.pdf
+    cases=$((cases + 1))
+    if [ "$status" = 0 ] && cmp -s report.pdf linux.pdf; then
+        echo "ok: cmd.exe: kazpdf fort.7 -o report.pdf"
+    else
+        echo "FAILED: cmd.exe: kazpdf fort.7 -o report.pdf: status $status"
+        head -c 300 err
+        failures=$((failures + 1))
+    fi
+fi
 
 echo "passed $((cases - failures))/$cases"
 [ "$failures" -eq 0 ]

@@ -7,11 +7,15 @@
 # A 64-bit loader that cannot start, a missing loader, or any failed case
 # fails the run: a check that could not run never passes.
 #
-#   tests/windows/run.sh path/to/x86-64/kaz.exe path/to/i686/kaz.exe
+#   tests/windows/run.sh path/to/x86-64/kaz.exe path/to/i686/kaz.exe [path/to/linux/kazpdf]
+#
+# With the Linux build's kazpdf, the kazpdf.exe beside each kaz.exe is
+# checked too: its imports, and its PDFs against the Linux build's.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 exe64=$1
 exe32=$2
+linux_kazpdf=${3:-}
 loader64=${KAZ_WINE64_LOADER:-/usr/lib/wine/wine64}
 loader32=${KAZ_WINE32_LOADER:-/usr/lib/wine/wine}
 status=0
@@ -32,7 +36,7 @@ imports() {
 table() {
     local log result
     log=$(mktemp)
-    "$here/end_to_end.sh" "$1" "$2" "$3" > "$log" 2>&1
+    "$here/end_to_end.sh" "$1" "$2" "$3" $linux_kazpdf > "$log" 2>&1
     result=$?
     cat "$log" >&2
     sed -n 's/^passed //p' "$log" | tail -n 1
@@ -42,6 +46,10 @@ table() {
 
 imports x86_64-w64-mingw32-objdump "$exe64"
 imports i686-w64-mingw32-objdump "$exe32"
+if [ -n "$linux_kazpdf" ]; then
+    imports x86_64-w64-mingw32-objdump "$(dirname "$exe64")/kazpdf.exe"
+    imports i686-w64-mingw32-objdump "$(dirname "$exe32")/kazpdf.exe"
+fi
 
 # The 64-bit exe runs on every machine, or the check fails.
 if ! version=$("$loader64" --version 2>&1); then

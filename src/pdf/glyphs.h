@@ -1,0 +1,119 @@
+// The characters of a printed page, and the glyphs that draw them.
+//
+// Bytes 32 to 126 are ASCII.  Other bytes are read as UTF-8 where they form
+// valid UTF-8, and as Windows code page 1252 otherwise, a byte at a time.
+// The fonts of the PDF (the standard Courier fonts) draw the characters of
+// WinAnsiEncoding, which are those of code page 1252; every other character
+// is drawn as a visible replacement, and kept for the text layer.
+#ifndef KAZ_PDF_GLYPHS_H
+#define KAZ_PDF_GLYPHS_H
+
+#include <cstdint>
+
+namespace kaz {
+
+// A glyph: a byte of WinAnsiEncoding, or MISSING_GLYPH for a character that
+// the fonts lack.
+constexpr unsigned char MISSING_GLYPH = 0;
+
+// What a character does on the page: nothing at all (a control character),
+// or one column of ink drawn with a glyph.  A space is a column without ink.
+struct page_character {
+    bool prints;          // takes a column
+    unsigned char glyph;  // its glyph, when it prints; ' ' for a space
+};
+
+// The character of a Unicode code point.
+page_character character_of(char32_t code_point);
+
+// The code point of a byte of code page 1252, or REPLACEMENT_CHARACTER for
+// the five bytes that the code page leaves undefined.
+constexpr char32_t REPLACEMENT_CHARACTER = 0xfffd;
+char32_t code_page_1252(unsigned char byte);
+
+// Reads characters from bytes that arrive in pieces: bytes 0 to 127 stand
+// for themselves, and a UTF-8 sequence may be split between pieces.
+struct utf8_reader {
+    unsigned char pending[4];  // the bytes of a sequence not yet complete
+    unsigned count;            // how many
+};
+
+// Feeds one byte with the top bit set; calls take(code point) for each
+// character it completes (none, one, or several when a sequence turns out
+// invalid and its bytes are read one by one as code page 1252).  A byte
+// below 128 ends any sequence: finish_utf8 comes before it.
+template <typename TAKE>
+void read_high_byte(utf8_reader& reader, unsigned char byte, TAKE take);
+
+// Reads out the bytes of an unfinished sequence at the end of the input,
+// one by one as code page 1252.
+template <typename TAKE>
+void finish_utf8(utf8_reader& reader, TAKE take);
+
+// ---- The UTF-8 decoder ----
+
+// The length of the sequence that a lead byte opens, or 0 for a byte that
+// opens none.
+inline unsigned utf8_length(unsigned char lead) {
+    if (lead >= 0xc2 && lead <= 0xdf) return 2;
+    if (lead >= 0xe0 && lead <= 0xef) return 3;
+    if (lead >= 0xf0 && lead <= 0xf4) return 4;
+    return 0;
+}
+
+// Whether byte may stand at place index (1 or more) of the sequence that
+// lead opens: a continuation byte, and no overlong form, surrogate or code
+// point beyond U+10FFFF.
+inline bool utf8_continues(unsigned char lead, unsigned index, unsigned char byte) {
+    if (byte < 0x80 || byte > 0xbf) return false;
+    if (index != 1) return true;
+    switch (lead) {
+        case 0xe0: return byte >= 0xa0;
+        case 0xed: return byte <= 0x9f;
+        case 0xf0: return byte >= 0x90;
+        case 0xf4: return byte <= 0x8f;
+        default: return true;
+    }
+}
+
+template <typename TAKE>
+void finish_utf8(utf8_reader& reader, TAKE take) {
+    for (unsigned i = 0; i < reader.count; ++i) take(code_page_1252(reader.pending[i]));
+    reader.count = 0;
+}
+
+template <typename TAKE>
+void read_high_byte(utf8_reader& reader, unsigned char byte, TAKE take) {
+    if (reader.count == 0) {
+        if (utf8_length(byte) == 0) {
+            take(code_page_1252(byte));
+        } else {
+            reader.pending[reader.count++] = byte;
+        }
+        return;
+    }
+    unsigned char lead = reader.pending[0];
+    if (!utf8_continues(lead, reader.count, byte)) {
+        // Not UTF-8 after all: the lead is read as code page 1252, and the
+        // bytes after it are read again, the new one last.
+        unsigned char again[4];
+        unsigned count = reader.count - 1;
+        for (unsigned i = 0; i < count; ++i) again[i] = reader.pending[i + 1];
+        again[count++] = byte;
+        reader.count = 0;
+        take(code_page_1252(lead));
+        for (unsigned i = 0; i < count; ++i) read_high_byte(reader, again[i], take);
+        return;
+    }
+    reader.pending[reader.count++] = byte;
+    unsigned length = utf8_length(lead);
+    if (reader.count < length) return;
+    char32_t code_point = lead & (0x7f >> length);
+    for (unsigned i = 1; i < length; ++i) code_point = code_point << 6 | (reader.pending[i] & 0x3f);
+    reader.count = 0;
+    take(code_point);
+}
+
+}  // namespace kaz
+
+#endif

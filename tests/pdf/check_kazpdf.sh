@@ -1,0 +1,342 @@
+#!/usr/bin/env bash
+# kazpdf as users run it, its PDFs read back with poppler's tools and qpdf:
+# the pages as the program ejected them, each line's characters at their
+# line and column, overprint as it looked on paper, the characters of UTF-8
+# and code page 1252, a malformed record, and the command line.
+#
+#   check_kazpdf.sh KAZPDF SAMPLE_REPORT [PICTURE]
+#
+# With PICTURE, also writes the sample report's first page there as a PNG
+# (the README's picture is made this way).
+set -u
+# absolute PATH: the path from anywhere, for use after the cd below.
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+kazpdf=$(absolute "$1")
+sample=$(absolute "$2")
+picture=${3:+$(absolute "$3")}
+work=$(mktemp -d) || { echo "check_kazpdf.sh: mktemp failed" >&2; exit 1; }
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+# The same paper and no date, whatever the machine says.
+export PAPERSIZE=a4
+unset SOURCE_DATE_EPOCH
+failures=0
+
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+ok() { echo "ok: $*"; }
+
+# ---- Reading a PDF back ----
+
+pages() { pdfinfo "$1" 2> /dev/null | sed -n 's/^Pages: *//p'; }
+valid() { qpdf --check "$1" > qpdf.log 2>&1; }
+page_text() { pdftotext -layout -f "$2" -l "$2" "$1" -; }
+# text PDF: its text, without the page breaks and the empty lines.
+text() { pdftotext "$@" - | tr -d '\f' | grep -v '^ *$'; }
+
+# words PDF: one line per word: page, xMin, yMin, xMax, yMax, the word.
+words() {
+    pdftotext -bbox "$1" - 2> /dev/null | awk '
+        /<page / { page++ }
+        /<word / {
+            match($0, /xMin="[0-9.]*"/); x0 = substr($0, RSTART + 6, RLENGTH - 7)
+            match($0, /yMin="[0-9.]*"/); y0 = substr($0, RSTART + 6, RLENGTH - 7)
+            match($0, /xMax="[0-9.]*"/); x1 = substr($0, RSTART + 6, RLENGTH - 7)
+            match($0, /yMax="[0-9.]*"/); y1 = substr($0, RSTART + 6, RLENGTH - 7)
+            text = $0; sub(/.*">/, "", text); sub(/<\/word>.*/, "", text)
+            print page, x0, y0, x1, y1, text
+        }'
+}
+
+# places PDF: one line per word: page, line, column, the word.  The type
+# size comes from the widest word (a character is 0.6 of it wide); a line
+# is as high as the type, from the top margin of 24 points, and a word's top
+# stands below its line's top; columns count from the left margin.
+places() {
+    words "$1" > words.txt
+    awk '
+        { n++; page[n] = $1; x0[n] = $2; y0[n] = $3; x1[n] = $4; text[n] = $6
+          pitch = ($4 - $2) / length($6); if (length($6) > longest) { longest = length($6); size = pitch / 0.6 } }
+        END { for (i = 1; i <= n; i++)
+                  printf "%d %d %d %s\n", page[i], int((y0[i] - 24) / size), int((x0[i] - 24) / (0.6 * size) + 0.5), text[i] }' words.txt
+}
+
+# check_places NAME PDF EXPECTED: EXPECTED lists "page line column word",
+# one a line; every word of the PDF must stand there, and no other.
+check_places() {
+    places "$2" | sort > got_places
+    printf '%s\n' "$3" | sort > want_places
+    if cmp -s got_places want_places; then
+        ok "$1: every word at its line and column"
+    else
+        fail "$1: words not at their places"
+        diff want_places got_places | head -n 10
+    fi
+}
+
+check_pages() {
+    local got
+    got=$(pages "$2")
+    if [ "$got" = "$3" ]; then ok "$1: $got pages"; else fail "$1: $got pages, want $3"; fi
+}
+
+# run NAME [ARGUMENTS...]: runs kazpdf, keeping its status and messages.
+run() {
+    local name=$1
+    shift
+    "$kazpdf" "$@" > stdout 2> stderr
+    status=$?
+}
+
+# ---- The sample report ----
+
+run sample "$sample" -o report.pdf
+if [ "$status" = 0 ] && ! [ -s stderr ] && valid report.pdf; then
+    ok "sample report: status 0, no message, qpdf finds nothing"
+else
+    fail "sample report: status $status, '$(cat stderr)', qpdf: $(tail -n 2 qpdf.log)"
+fi
+check_pages "sample report" report.pdf 2
+page_text report.pdf 1 > page1
+page_text report.pdf 2 > page2
+if grep -q "QUARTERLY STATION REPORT" page1 && ! grep -q "PAGE 2: NOTES" page1 && grep -q "PAGE 2: NOTES" page2; then
+    ok "sample report: each report page on a PDF page of its own"
+else
+    fail "sample report: pages mixed up"
+fi
+if pdfinfo report.pdf | grep -q "^Title: *$sample$"; then
+    ok "sample report: the title is the file's name"
+else
+    fail "sample report: title $(pdfinfo report.pdf | sed -n 's/^Title: *//p')"
+fi
+pdffonts report.pdf > fonts
+if grep -q "^Courier  *Type 1  *WinAnsi  *no" fonts && grep -q "^Courier-Bold  *Type 1  *WinAnsi  *no" fonts; then
+    ok "sample report: the standard Courier fonts, not embedded"
+else
+    fail "sample report: fonts"
+    cat fonts
+fi
+if [ -n "$picture" ]; then
+    # The upper part of the first page, where the report's text stands.
+    pdftoppm -png -r 100 -f 1 -l 1 -x 0 -y 0 -W 620 -H 200 -singlefile report.pdf picture
+    cp picture.png "$picture"
+    echo "wrote $picture"
+fi
+
+# ---- Pages as the program ejected them ----
+
+# A listing that starts with blank records keeps its first page.
+printf ' \n \n BANNER OF THE RUN\n FILES READ\n1SECOND PAGE\n' > blank_start.txt
+"$kazpdf" blank_start.txt -o blank_start.pdf
+check_pages "starts with blank records" blank_start.pdf 2
+check_places "starts with blank records" blank_start.pdf "1 2 0 BANNER
+1 2 7 OF
+1 2 10 THE
+1 2 14 RUN
+1 3 0 FILES
+1 3 6 READ
+2 0 0 SECOND
+2 0 7 PAGE"
+
+# Pages of 69 lines stay one page each.
+awk 'BEGIN { for (p = 1; p <= 2; p++) for (l = 1; l <= 69; l++) printf "%sP%dL%d\n", (l == 1 ? "1" : " "), p, l }' > long_pages.txt
+"$kazpdf" long_pages.txt -o long_pages.pdf
+check_pages "two pages of 69 lines" long_pages.pdf 2
+check_places "two pages of 69 lines" long_pages.pdf \
+    "$(awk 'BEGIN { for (p = 1; p <= 2; p++) for (l = 1; l <= 69; l++) printf "%d %d 0 P%dL%d\n", p, l - 1, p, l }')"
+
+# A run of 200 lines without a new page goes on over sheets of 66 lines.
+awk 'BEGIN { for (l = 1; l <= 200; l++) printf " L%d\n", l }' > long_run.txt
+"$kazpdf" long_run.txt -o long_run.pdf
+check_pages "a run of 200 lines" long_run.pdf 4
+check_places "a run of 200 lines" long_run.pdf \
+    "$(awk 'BEGIN { for (l = 1; l <= 200; l++) printf "%d %d 0 L%d\n", int((l - 1) / 66) + 1, (l - 1) % 66, l }')"
+
+# A page left blank between two ejects stays blank.
+printf '1FIRST\n1\n1THIRD\n' > blank_between.txt
+"$kazpdf" blank_between.txt -o blank_between.pdf
+check_pages "a blank page between two ejects" blank_between.pdf 3
+check_places "a blank page between two ejects" blank_between.pdf "1 0 0 FIRST
+3 0 0 THIRD"
+
+# ---- Text at its columns ----
+
+# A line printer's listing: 132 columns on records of 133 bytes, a ruler
+# and fields at the far right.  pdftotext -layout gives each line back.
+awk 'BEGIN {
+    ruler = ""; for (i = 1; i <= 132; i++) ruler = ruler (i % 10)
+    printf "1%s", ruler
+    printf "0%-132s", "LEDGER OF STATION ACCOUNTS"
+    for (i = 1; i <= 5; i++) printf " %-20s%102s%10.2f", "STATION " i, "", i * 1000.25
+}' > ledger.dat
+"$kazpdf" -f 133 ledger.dat -o ledger.pdf
+text -layout ledger.pdf | sed 's/ *$//' > ledger_text
+awk 'BEGIN {
+    ruler = ""; for (i = 1; i <= 132; i++) ruler = ruler (i % 10); print ruler
+    print "LEDGER OF STATION ACCOUNTS"
+    for (i = 1; i <= 5; i++) printf "%-20s%102s%10.2f\n", "STATION " i, "", i * 1000.25
+}' > ledger_want
+if cmp -s ledger_text ledger_want; then
+    ok "132-column listing: pdftotext -layout gives every line back at its columns, the ruler whole"
+else
+    fail "132-column listing: the text differs"
+    diff ledger_want ledger_text | head -n 10
+fi
+
+# ---- Overprint ----
+
+# TOTAL is underlined, BOLD struck twice, and an O struck with a slash.
+printf ' TOTAL    PLAIN\n+_____\n BOLD NORMAL\n+BOLD\n O AND\n+/\n' > overprint.txt
+"$kazpdf" overprint.txt -o overprint.pdf
+valid overprint.pdf || fail "overprint: qpdf: $(tail -n 2 qpdf.log)"
+text -layout overprint.pdf | tr -s ' ' > overprint_text
+if [ "$(cat overprint_text)" = "$(printf 'TOTAL PLAIN\nBOLD NORMAL\nO AND')" ]; then
+    ok "overprint: the text holds each line's characters once, without what was struck over them"
+else
+    fail "overprint: text '$(cat overprint_text)'"
+fi
+
+# dark_share PDF PAGE X0 Y0 X1 Y1: the share of the columns of pixels in the
+# box (in points from the top left) that hold a dark pixel, in percent.
+dark_share() {
+    local scale=4
+    local x y w h
+    x=$(awk -v v="$3" -v s=$scale 'BEGIN { printf "%d", v * s }')
+    y=$(awk -v v="$4" -v s=$scale 'BEGIN { printf "%d", v * s }')
+    w=$(awk -v a="$3" -v b="$5" -v s=$scale 'BEGIN { printf "%d", (b - a) * s }')
+    h=$(awk -v a="$4" -v b="$6" -v s=$scale 'BEGIN { printf "%d", (b - a) * s + 1 }')
+    pdftoppm -gray -r $((72 * scale)) -f "$2" -l "$2" -x "$x" -y "$y" -W "$w" -H "$h" -singlefile "$1" box
+    tail -c $((w * h)) box.pgm | od -An -v -tu1 | tr -s ' ' '\n' | grep -v '^$' |
+        awk -v w="$w" '{ if ($1 < 128) dark[(NR - 1) % w] = 1 } END { printf "%d", 100 * length(dark) / w }'
+}
+
+# underline_share PDF WORD: the dark share of the band just under WORD's
+# letters, where an underscore struck over them stands.
+underline_share() {
+    local line
+    line=$(words "$1" | awk -v word="$2" '$6 == word { print; exit }')
+    if [ -z "$line" ]; then
+        echo -1
+        return
+    fi
+    set -- "$1" $line
+    # The word's box runs to its descent, 0.157 of the type below the
+    # baseline; the underscore lies 0.075 to 0.125 below it.
+    local size
+    size=$(awk -v x0="$3" -v x1="$5" -v n="${#7}" 'BEGIN { print (x1 - x0) / n / 0.6 }')
+    dark_share "$1" "$2" "$3" "$(awk -v y="$6" -v s="$size" 'BEGIN { print y - 0.09 * s }')" "$5" \
+        "$(awk -v y="$6" -v s="$size" 'BEGIN { print y - 0.025 * s }')"
+}
+under_total=$(underline_share overprint.pdf TOTAL)
+under_plain=$(underline_share overprint.pdf PLAIN)
+if [ "$under_total" -ge 90 ] && [ "$under_plain" -ge 0 ] && [ "$under_plain" -le 5 ]; then
+    ok "overprint: the underscores stand under TOTAL ($under_total% of its width), none under PLAIN"
+else
+    fail "overprint: under TOTAL $under_total%, under PLAIN $under_plain%"
+fi
+
+# The fonts of the text, as pdftohtml reads them: it marks the text in a
+# bold font as bold.
+pdftohtml -xml -i -stdout overprint.pdf > overprint.xml 2> /dev/null
+if grep -q '<b>BOLD *</b>NORMAL<' overprint.xml && [ "$(grep -c '<b>' overprint.xml)" = 1 ]; then
+    ok "overprint: the word struck twice is in Courier-Bold, its neighbour in Courier"
+else
+    fail "overprint: bold text: $(grep '<text' overprint.xml)"
+fi
+
+# ---- Characters ----
+
+# café in UTF-8; the euro sign and é as code page 1252 bytes; a Greek
+# alpha, which the Courier fonts lack, drawn as a replacement but kept as
+# itself in the text.
+printf ' caf\303\251 \200\351 \316\261\n' > characters.txt
+"$kazpdf" characters.txt -o characters.pdf
+if [ "$(text characters.pdf)" = "café €é α" ]; then
+    ok "characters: UTF-8 and code page 1252 bytes give their characters"
+else
+    fail "characters: '$(text characters.pdf)'"
+fi
+
+# ---- Errors ----
+
+# frame TEXT: one length-framed record.
+frame() {
+    local length=${#1}
+    printf "\\$(printf '%03o' "$length")\\000\\000\\000%s\\$(printf '%03o' "$length")\\000\\000\\000" "$1"
+}
+{ frame '1PAGE ONE'; frame ' MORE'; printf '\005\000\000\000 AB'; } > malformed.dat
+run malformed -v malformed.dat -o malformed.pdf
+if [ "$status" = 1 ] && [ "$(cat stderr)" = "kazpdf: malformed.dat: Not enough data read. Expected 5 bytes, read 3." ] &&
+        valid malformed.pdf && [ "$(text malformed.pdf)" = "$(printf 'PAGE ONE\nMORE')" ]; then
+    ok "malformed record: status 1, the message, and a valid PDF of what came before"
+else
+    fail "malformed record: status $status, '$(cat stderr)'"
+fi
+
+run missing no-such-file.txt -o missing.pdf
+if [ "$status" = 1 ] && grep -q "^kazpdf: no-such-file.txt: " stderr && ! [ -e missing.pdf ]; then
+    ok "a missing file: status 1, a message, no PDF"
+else
+    fail "a missing file: status $status, '$(cat stderr)'"
+fi
+
+# ---- The command line ----
+
+run help --help
+if [ "$status" = 0 ] && grep -q "^Usage: kazpdf " stdout && ! [ -s stderr ]; then ok "--help"; else fail "--help: status $status"; fi
+run version --version
+if [ "$status" = 0 ] && grep -q "^kazpdf [0-9]" stdout && grep -q "MIT" stdout; then ok "--version"; else fail "--version: status $status"; fi
+for arguments in "--frobnicate" "-x" "-f" "-f 1e3" "--paper=a3" "--lines=0" "--title" "--help=yes"; do
+    # shellcheck disable=SC2086
+    run usage blank_between.txt $arguments
+    if [ "$status" = 2 ] && grep -q "^kazpdf: " stderr && ! [ -s stdout ]; then
+        ok "usage error '$arguments': status 2 and a message"
+    else
+        fail "usage error '$arguments': status $status, '$(cat stderr)'"
+    fi
+done
+if script -q -c true /dev/null > /dev/null 2>&1; then
+    script -q -e -c "\"$kazpdf\" blank_between.txt" /dev/null > terminal 2>&1
+    status=$?
+    if [ "$status" = 2 ] && grep -q "terminal" terminal; then
+        ok "no PDF to a terminal"
+    else
+        fail "a PDF to a terminal: status $status"
+    fi
+else
+    echo "skipped: no PDF to a terminal (script cannot make a terminal here)"
+fi
+
+# Standard input, and several files: each file on a new sheet, the first
+# file's name as the title, or --title.
+"$kazpdf" < blank_start.txt > from_input.pdf
+check_pages "standard input" from_input.pdf 2
+"$kazpdf" blank_start.txt - blank_between.txt < long_pages.txt > several.pdf
+check_pages "several files" several.pdf $((2 + 2 + 3))
+if pdfinfo several.pdf | grep -q "^Title: *blank_start.txt$"; then ok "several files: the first one names the PDF"; else fail "several files: title"; fi
+"$kazpdf" --title "Ledger, Q4" --paper=letter --portrait ledger.dat -f 133 -o titled.pdf
+if pdfinfo titled.pdf | grep -q "^Title: *Ledger, Q4$" && pdfinfo titled.pdf | grep -q "^Page size: *612 x 792 pts (letter)"; then
+    ok "--title, --paper and --portrait"
+else
+    fail "--title, --paper and --portrait: $(pdfinfo titled.pdf | grep -E '^(Title|Page size)')"
+fi
+
+# ---- The same bytes for the same input ----
+
+"$kazpdf" "$sample" -o again.pdf
+if cmp -s report.pdf again.pdf; then ok "the same input gives the same bytes"; else fail "two runs differ"; fi
+SOURCE_DATE_EPOCH=86400 "$kazpdf" "$sample" -o dated.pdf
+if TZ=UTC pdfinfo dated.pdf | grep -q "^CreationDate: *Fri Jan  2 00:00:00 1970 UTC" &&
+        ! pdfinfo report.pdf | grep -q "^CreationDate"; then
+    ok "a creation date only from SOURCE_DATE_EPOCH"
+else
+    fail "creation date: $(TZ=UTC pdfinfo dated.pdf | grep CreationDate)"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failed"
+    exit 1
+fi
+echo "all kazpdf checks passed"
