@@ -101,17 +101,19 @@ TEST(Printer, EachFileStartsOnANewSheet) {
 
 TEST(Printer, ReadsUtf8AndElseCodePage1252WhereverPiecesEnd) {
     // é in UTF-8, then a lone 0xe9 (code page 1252's é), the euro sign in
-    // both, a three-byte sequence cut short, and a Greek alpha, which the
-    // fonts lack.
-    const std::string bytes = "\xc3\xa9\xe9\xe2\x82\xac\x80\xe2\x82Z\xce\xb1";
+    // both, a three-byte sequence cut short, and after a space a Greek
+    // alpha, which the fonts lack.
+    const std::string bytes = "\xc3\xa9\xe9\xe2\x82\xac\x80\xe2\x82Z \xce\xb1";
     for (std::size_t piece : {1, 2, 3, 100}) {
         printer device = print(bytes, piece);
         cells expected = {{{0, 0, 0}, "\xe9"}, {{0, 0, 1}, "\xe9"}, {{0, 0, 2}, "\x80"}, {{0, 0, 3}, "\x80"},
                           {{0, 0, 4}, "\xe2"}, {{0, 0, 5}, "\x82"}, {{0, 0, 6}, "Z"},
-                          {{0, 0, 7}, std::string(1, static_cast<char>(kaz::MISSING_GLYPH))}};
+                          {{0, 0, 8}, std::string(1, static_cast<char>(kaz::MISSING_GLYPH))}};
         EXPECT_EQ(struck(device), expected) << "pieces of " << piece;
+        // The alpha is kept beside its own glyph.
         ASSERT_EQ(device.foreign.size(), 1u);
         EXPECT_EQ(device.foreign[0].code_point, U'\u03b1');
+        EXPECT_EQ(kaz::glyph_at(device, device.foreign[0].glyph), kaz::MISSING_GLYPH);
     }
 }
 

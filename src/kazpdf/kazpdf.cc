@@ -257,7 +257,9 @@ void read_date(pdf_information& information) {
     char* end = nullptr;
     errno = 0;
     long long seconds = std::strtoll(epoch, &end, 10);
-    if (errno != 0 || *end != '\0' || seconds < 0) {
+    // A PDF date has four digits for the year: up to the end of 9999.
+    constexpr long long LAST_SECOND = 253402300799;
+    if (errno != 0 || *end != '\0' || seconds < 0 || seconds > LAST_SECOND) {
         say(std::string("SOURCE_DATE_EPOCH '") + epoch + "' is not a count of seconds; no date is written");
         return;
     }

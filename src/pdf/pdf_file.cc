@@ -138,7 +138,8 @@ std::string text_string(const std::string& bytes) {
     return out;
 }
 
-// A date in the form of PDF dates, in universal time.
+// A date in the form of PDF dates, in universal time; seconds from 0 up to
+// the end of the year 9999.
 std::string pdf_date(std::int64_t seconds) {
     std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
     std::int64_t of_day = seconds - days * 86400;
@@ -152,7 +153,7 @@ std::string pdf_date(std::int64_t seconds) {
     std::int64_t day = day_of_year - (153 * month_index + 2) / 5 + 1;
     std::int64_t month = month_index < 10 ? month_index + 3 : month_index - 9;
     std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-    char text[40];
+    char text[96];
     std::snprintf(text, sizeof text, "(D:%04lld%02lld%02lld%02lld%02lld%02lldZ)", static_cast<long long>(year),
                   static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(of_day / 3600),
                   static_cast<long long>(of_day / 60 % 60), static_cast<long long>(of_day % 60));
@@ -292,13 +293,10 @@ struct struck_glyph {
     std::uint64_t place;
 };
 
-// A line struck in several runs, over one another: each column shows its
-// first glyph other than an underscore (or the underscore), in the text,
-// bold when struck more than once; every other glyph struck there is drawn
-// over it, outside the text, so that an underscore underlines it.
-void draw_struck_line(page_drawing& page, const printer& device, const strike_run* first, const strike_run* last,
-                      std::uint32_t line) {
-    static std::vector<strike> strikes;
+// The strikes of a line's runs, in the order of their columns, each
+// column's in the order struck.
+void collect_strikes(const printer& device, const strike_run* first, const strike_run* last,
+                     std::vector<strike>& strikes) {
     strikes.clear();
     for (const strike_run* run = first; run != last; ++run) {
         for (std::uint32_t i = 0; i < run->length; ++i) {
@@ -307,65 +305,40 @@ void draw_struck_line(page_drawing& page, const printer& device, const strike_ru
         }
     }
     std::stable_sort(strikes.begin(), strikes.end(), [](const strike& a, const strike& b) { return a.column < b.column; });
+}
 
-    // The text: one glyph for each column with ink, in runs of one font.
-    static std::vector<unsigned char> glyphs;
-    static std::vector<std::uint64_t> places;
-    static std::vector<overlay> over;
-    over.clear();
-    std::uint64_t run_column = 0;
-    font_choice run_font = NO_FONT;
-    glyphs.clear();
-    places.clear();
-    auto flush = [&]() {
-        if (glyphs.empty()) return;
-        choose_font(page, run_font);
-        move_to(page, run_column, line);
-        show_glyphs(page, device, glyphs.data(), glyphs.size(), run_column, line,
-                    [](std::size_t i) { return places[i]; });
-        glyphs.clear();
-        places.clear();
-    };
-    static std::vector<struck_glyph> cell;
-    for (std::size_t i = 0; i < strikes.size();) {
-        std::uint64_t column = strikes[i].column;
-        cell.clear();
-        std::size_t j = i;
-        for (; j < strikes.size() && strikes[j].column == column; ++j) {
-            std::size_t k = 0;
-            while (k < cell.size() && cell[k].glyph != strikes[j].glyph) ++k;
-            if (k < cell.size()) {
-                ++cell[k].times;
-            } else {
-                cell.push_back(struck_glyph{strikes[j].glyph, 1, strikes[j].place});
-            }
-        }
-        i = j;
-        std::size_t kinds = cell.size();
-        std::size_t shown = 0;
-        while (shown < kinds && cell[shown].glyph == '_') ++shown;
-        if (shown == kinds) shown = 0;
-        font_choice font = cell[shown].times > 1 ? BOLD : REGULAR;
-        bool continues = !glyphs.empty() && run_column + glyphs.size() == column;
-        if (!continues || font != run_font) {
-            flush();
-            run_column = column;
-            run_font = font;
-        }
-        glyphs.push_back(cell[shown].glyph);
-        places.push_back(cell[shown].place);
-        unsigned layer = 0;
-        for (std::size_t k = 0; k < kinds; ++k) {
-            if (k != shown) over.push_back(overlay{layer++, column, cell[k].glyph, cell[k].times > 1});
+// Tallies the strikes of one column, from strikes[i] on, into cell; returns
+// where the next column's begin.
+std::size_t tally_column(const std::vector<strike>& strikes, std::size_t i, std::vector<struck_glyph>& cell) {
+    cell.clear();
+    std::uint64_t column = strikes[i].column;
+    for (; i < strikes.size() && strikes[i].column == column; ++i) {
+        std::size_t k = 0;
+        while (k < cell.size() && cell[k].glyph != strikes[i].glyph) ++k;
+        if (k < cell.size()) {
+            ++cell[k].times;
+        } else {
+            cell.push_back(struck_glyph{strikes[i].glyph, 1, strikes[i].place});
         }
     }
-    flush();
-    if (over.empty()) return;
-    // Drawn over the text, but no part of it: a search or a copy of the
-    // text finds the characters of the text alone.
-    // Each layer of them in runs of consecutive columns and one font.
+    return i;
+}
+
+// The glyph of a column that goes into the text: the first struck other
+// than an underscore, or the underscore when nothing else was.
+std::size_t text_glyph(const std::vector<struck_glyph>& cell) {
+    std::size_t shown = 0;
+    while (shown < cell.size() && cell[shown].glyph == '_') ++shown;
+    return shown == cell.size() ? 0 : shown;
+}
+
+// Draws the glyphs struck over the text, outside it: a search or a copy of
+// the text finds the characters of the text alone.  Each layer goes in runs
+// of consecutive columns and one font.
+void draw_overlays(page_drawing& page, std::vector<overlay>& over, std::uint32_t line) {
     page.text += "/Span <</ActualText ()>> BDC\n";
     std::stable_sort(over.begin(), over.end(), [](const overlay& a, const overlay& b) { return a.layer < b.layer; });
+    std::vector<unsigned char> glyphs;
     for (std::size_t k = 0; k < over.size();) {
         std::size_t end = k + 1;
         while (end < over.size() && over[end].layer == over[k].layer && over[end].bold == over[k].bold &&
@@ -386,8 +359,52 @@ void draw_struck_line(page_drawing& page, const printer& device, const strike_ru
         show(page, glyphs.data(), glyphs.size());
         k = end;
     }
-    glyphs.clear();
     page.text += "EMC\n";
+}
+
+// A line struck in several runs, over one another: each column shows its
+// text glyph, bold when struck more than once; every other glyph struck
+// there is drawn over it, so that an underscore underlines it.
+void draw_struck_line(page_drawing& page, const printer& device, const strike_run* first, const strike_run* last,
+                      std::uint32_t line) {
+    static std::vector<strike> strikes;
+    static std::vector<struck_glyph> cell;
+    static std::vector<overlay> over;
+    // The text, in runs of consecutive columns of one font.
+    static std::vector<unsigned char> glyphs;
+    static std::vector<std::uint64_t> places;
+    std::uint64_t run_column = 0;
+    font_choice run_font = NO_FONT;
+    auto flush = [&]() {
+        if (glyphs.empty()) return;
+        choose_font(page, run_font);
+        move_to(page, run_column, line);
+        show_glyphs(page, device, glyphs.data(), glyphs.size(), run_column, line,
+                    [](std::size_t i) { return places[i]; });
+        glyphs.clear();
+        places.clear();
+    };
+    collect_strikes(device, first, last, strikes);
+    over.clear();
+    for (std::size_t i = 0; i < strikes.size();) {
+        std::uint64_t column = strikes[i].column;
+        i = tally_column(strikes, i, cell);
+        std::size_t shown = text_glyph(cell);
+        font_choice font = cell[shown].times > 1 ? BOLD : REGULAR;
+        if (glyphs.empty() || run_column + glyphs.size() != column || font != run_font) {
+            flush();
+            run_column = column;
+            run_font = font;
+        }
+        glyphs.push_back(cell[shown].glyph);
+        places.push_back(cell[shown].place);
+        unsigned layer = 0;
+        for (std::size_t k = 0; k < cell.size(); ++k) {
+            if (k != shown) over.push_back(overlay{layer++, column, cell[k].glyph, cell[k].times > 1});
+        }
+    }
+    flush();
+    if (!over.empty()) draw_overlays(page, over, line);
 }
 
 // ---- The file ----

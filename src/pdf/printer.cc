@@ -41,64 +41,63 @@ void append_glyph(printer& device, unsigned char glyph, std::uint32_t column) {
     ++device.runs.back().length;
 }
 
-// Strikes one character at the current column and moves on.
-void strike(printer& device, char32_t code_point) {
-    page_character character = character_of(code_point);
-    if (!character.prints) return;
-    if (character.glyph == ' ') {
-        step(device.column);
-        step(device.spaces_pending);
-        return;
-    }
-    // The spaces since the open run's last glyph stay in it when they are
-    // few; after more, a new run starts here.
+// A space: the next column, without ink.
+void pass_space(printer& device) {
+    step(device.column);
+    step(device.spaces_pending);
+}
+
+// Puts the glyph of a character at the current column and moves on.  The
+// spaces since the open run's last glyph stay in the run when they are few;
+// after more, a new run starts here.  A character that the fonts lack is
+// kept beside its glyph.
+void put_glyph(printer& device, unsigned char glyph, char32_t code_point) {
     if (device.run_open && device.spaces_pending <= SPACES_KEPT_IN_A_RUN) {
         for (std::uint32_t k = device.spaces_pending; k > 0; --k) append_glyph(device, ' ', device.column - k);
     } else {
         device.run_open = false;
     }
     device.spaces_pending = 0;
-    if (character.glyph == MISSING_GLYPH) device.foreign.push_back(foreign_character{device.glyph_count, code_point});
-    append_glyph(device, character.glyph, device.column);
+    if (glyph == MISSING_GLYPH) device.foreign.push_back(foreign_character{device.glyph_count, code_point});
+    append_glyph(device, glyph, device.column);
+    step(device.column);
+}
+
+// Notes ink on the current line, in the columns before column.
+void note_ink(printer& device, std::uint32_t column) {
+    device.fresh_sheet = false;
     std::uint32_t lines = device.line;
     step(lines);
     if (device.form_lines[device.form] < lines) device.form_lines[device.form] = lines;
-    std::uint32_t columns = device.column;
-    step(columns);
-    if (device.widest < columns) device.widest = columns;
-    step(device.column);
-    device.fresh_sheet = false;
+    if (device.widest < column) device.widest = column;
+}
+
+// Strikes one character at the current column and moves on.
+void strike(printer& device, char32_t code_point) {
+    page_character character = character_of(code_point);
+    if (!character.prints) return;
+    if (character.glyph == ' ') {
+        pass_space(device);
+        return;
+    }
+    put_glyph(device, character.glyph, code_point);
+    note_ink(device, device.column);
 }
 
 // Strikes the plain ASCII characters (spaces included) from bytes[i] on,
 // as strike does each, and returns where they end.  Most of a listing is
 // such text, so it goes without the look-up of each character.
 std::size_t strike_plain(printer& device, const unsigned char* bytes, std::size_t i, std::size_t size) {
-    std::uint32_t inked = 0;  // columns up to the last ink struck here
+    std::uint32_t inked = 0;  // the column after the last ink struck here
     for (; i < size && bytes[i] >= ' ' && bytes[i] < 0x7f; ++i) {
-        unsigned char byte = bytes[i];
-        if (byte == ' ') {
-            step(device.column);
-            step(device.spaces_pending);
-            continue;
-        }
-        if (device.run_open && device.spaces_pending <= SPACES_KEPT_IN_A_RUN) {
-            for (std::uint32_t k = device.spaces_pending; k > 0; --k) append_glyph(device, ' ', device.column - k);
+        if (bytes[i] == ' ') {
+            pass_space(device);
         } else {
-            device.run_open = false;
+            put_glyph(device, bytes[i], bytes[i]);
+            inked = device.column;
         }
-        device.spaces_pending = 0;
-        append_glyph(device, byte, device.column);
-        step(device.column);
-        inked = device.column;
     }
-    if (inked != 0) {
-        device.fresh_sheet = false;
-        std::uint32_t lines = device.line;
-        step(lines);
-        if (device.form_lines[device.form] < lines) device.form_lines[device.form] = lines;
-        if (device.widest < inked) device.widest = inked;
-    }
+    if (inked != 0) note_ink(device, inked);
     return i;
 }
 

@@ -334,6 +334,12 @@ if TZ=UTC pdfinfo dated.pdf | grep -q "^CreationDate: *Fri Jan  2 00:00:00 1970 
 else
     fail "creation date: $(TZ=UTC pdfinfo dated.pdf | grep CreationDate)"
 fi
+SOURCE_DATE_EPOCH=yesterday "$kazpdf" "$sample" -o undated.pdf 2> stderr
+if cmp -s report.pdf undated.pdf && grep -q "^kazpdf: SOURCE_DATE_EPOCH 'yesterday' is not" stderr; then
+    ok "a SOURCE_DATE_EPOCH that is no count of seconds: said, and no date"
+else
+    fail "SOURCE_DATE_EPOCH=yesterday: '$(cat stderr)'"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed"
