@@ -16,14 +16,6 @@ later=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 work=$root/build-bench
 runs=${RUNS:-21}
 
-mkdir -p "$work"
-if [ ! -f "$work/tabbed.txt" ]; then
-    "${CXX:-c++}" -O2 -o "$work/make_inputs" "$root/bench/make_inputs.cc"
-    "$work/make_inputs" "$work"
-fi
-"${CXX:-c++}" -O2 -o "$work/read_write_copy" "$root/bench/read_write_copy.cc"
-copy=$work/read_write_copy
-cd "$work"
 . "$root/bench/rounds.sh"
 
 # name arguments input, for each row

@@ -18,12 +18,7 @@ results=$root/bench/results
 runs=${RUNS:-3}
 
 "$root/scripts/install-deps" time enscript ghostscript
-mkdir -p "$work" "$results"
-if [ ! -f "$work/report.txt" ]; then
-    "${CXX:-c++}" -O2 -o "$work/make_inputs" "$root/bench/make_inputs.cc"
-    "$work/make_inputs" "$work"
-fi
-cd "$work"
+mkdir -p "$results"
 . "$root/bench/rounds.sh"
 
 rounds pdf kazpdf "$build/kazpdf --paper=a4 report.txt -o out" \

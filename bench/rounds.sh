@@ -1,8 +1,18 @@
-# The rounds of the benchmarks, sourced by run.sh and compare.sh: every
-# round runs each command of a row once, one after the other, so that the
-# commands share the machine's moods; the output file "out" is removed
-# before each run, untimed.  Needs $runs, and the working directory to hold
-# the inputs.
+# What the benchmarks share, sourced by run.sh, compare.sh and pdf.sh: the
+# inputs and the plain copy, and the rounds.  Every round runs each command
+# of a row once, one after the other, so that the commands share the
+# machine's moods; the output file "out" is removed before each run,
+# untimed.  Needs $root, $work and $runs.
+
+# Makes the inputs in $work when they are missing, and the copy; goes there.
+mkdir -p "$work"
+if [ ! -f "$work/tabbed.txt" ]; then
+    "${CXX:-c++}" -O2 -o "$work/make_inputs" "$root/bench/make_inputs.cc"
+    "$work/make_inputs" "$work"
+fi
+"${CXX:-c++}" -O2 -o "$work/read_write_copy" "$root/bench/read_write_copy.cc"
+copy=$work/read_write_copy
+cd "$work"
 
 # rounds NAME LABEL COMMAND [LABEL COMMAND ...]: RUNS rounds of the commands
 # in turn; each run's seconds land in NAME.times as "round label seconds".

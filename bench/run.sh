@@ -22,15 +22,7 @@ results=$root/bench/results
 runs=${RUNS:-21}
 
 "$root/scripts/install-deps" hyperfine time
-mkdir -p "$work" "$results"
-if [ ! -f "$work/tabbed.txt" ]; then
-    "${CXX:-c++}" -O2 -o "$work/make_inputs" "$root/bench/make_inputs.cc"
-    "$work/make_inputs" "$work"
-fi
-"${CXX:-c++}" -O2 -o "$work/read_write_copy" "$root/bench/read_write_copy.cc"
-copy=$work/read_write_copy
-cd "$work"
-
+mkdir -p "$results"
 . "$root/bench/rounds.sh"
 size_mb() { awk -v bytes="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", bytes / 1e6 }'; }
 
