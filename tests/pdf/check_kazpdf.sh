@@ -106,6 +106,40 @@ if grep -q "QUARTERLY STATION REPORT" page1 && ! grep -q "PAGE 2: NOTES" page1 &
 else
     fail "sample report: pages mixed up"
 fi
+# fixed_text PDF PAGE: the page's text at its columns, as pdftotext lays it
+# out at the pitch of the type (0.6 of the type size, read off the widest
+# word), without the indentation of the margin and without trailing blanks.
+fixed_text() {
+    local pitch
+    pitch=$(words "$1" | awk '{ if (length($6) > n) { n = length($6); p = ($4 - $2) / n } } END { print p }')
+    pdftotext -fixed "$pitch" -f "$2" -l "$2" "$1" - | tr -d '\f' | sed 's/ *$//' |
+        awk '{ line[NR] = $0; if ($0 != "") { match($0, /^ */); if (!seen || RLENGTH < indent) indent = RLENGTH; seen = 1 } }
+             END { last = NR; while (last > 0 && line[last] == "") last--
+                   for (i = 1; i <= last; i++) print substr(line[i], indent + 1) }'
+}
+# The sample's pages, worked out by hand: tabs to stops every 8 columns,
+# the underscores struck over STATION and TOTAL, the answer on its
+# prompt's line.
+{
+    printf '%17sQUARTERLY STATION REPORT\n\n' ''
+    printf 'STATION MONTH   RAINFALL        TEMP\n'
+    printf 'ABERDEEN        JAN       81.2   3.4\n'
+    printf 'ABERDEEN        FEB       64.0   3.9\n'
+    printf 'ABERDEEN        MAR       60.5   5.6\n\n'
+    printf 'TOTAL                    205.7\n'
+    printf 'OPERATOR? J. SMITH\n'
+} > page1_want
+{
+    printf '%17sPAGE 2: NOTES\n\n' ''
+    printf 'ALL FIGURES IN MILLIMETRES AND DEGREES CELSIUS.\n'
+} > page2_want
+if cmp -s <(fixed_text report.pdf 1) page1_want && cmp -s <(fixed_text report.pdf 2) page2_want; then
+    ok "sample report: pdftotext at the type's pitch gives every line back at its columns"
+else
+    fail "sample report: pdftotext at the type's pitch"
+    diff page1_want <(fixed_text report.pdf 1)
+    diff page2_want <(fixed_text report.pdf 2)
+fi
 if pdfinfo report.pdf | grep -q "^Title: *$sample$"; then
     ok "sample report: the title is the file's name"
 else
