@@ -14,6 +14,12 @@ __attribute__((used))
 #endif
 extern const char IDENTIFICATION_STRING[] = "@(#)Velmor Print Filter 6.6-5";
 
+extern const char LICENCE_LINES[] =
+    "Copyright (c) 2026 the kaz authors.\n"
+    "Licence: MIT (the LICENSE file): free to use, change and pass on, without warranty.\n";
+
+const char* program_version() { return std::strrchr(IDENTIFICATION_STRING, ' ') + 1; }
+
 namespace {
 
 constexpr int IDENTIFICATION_MARKER_LENGTH = 4;  // "@(#)"
@@ -136,12 +142,10 @@ void print_help() {
 }
 
 void print_long_version() {
-    // The version is the last word of the identification string.
-    const char* version = std::strrchr(IDENTIFICATION_STRING, ' ') + 1;
     write_string("kaz ");
-    write_string(version);
-    write_string("\nCopyright (c) 2026 the kaz authors.\n"
-                 "Licence: MIT (the LICENSE file): free to use, change and pass on, without warranty.\n");
+    write_string(program_version());
+    write_string("\n");
+    write_string(LICENCE_LINES);
     finish(STATUS_END_OF_INPUT);
 }
 

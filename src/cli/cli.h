@@ -15,6 +15,13 @@ namespace kaz {
 // version; the version text prints what stands behind the marker.
 extern const char IDENTIFICATION_STRING[];
 
+// The version: the last word of the identification string ("6.6-5").
+const char* program_version();
+
+// The copyright and licence lines that --version prints after the name and
+// version.
+extern const char LICENCE_LINES[];
+
 // What the option scan decided.
 enum class scan_result {
     run,           // read the input in the chosen form

@@ -286,7 +286,7 @@ int write_document(int status) {
     information.title = options.titled ? options.title : options.files.empty() || options.files.front() == "-"
                                                              ? std::string("standard input")
                                                              : options.files.front();
-    information.producer = std::string("kazpdf ") + (std::strrchr(IDENTIFICATION_STRING, ' ') + 1);
+    information.producer = std::string("kazpdf ") + program_version();
     read_date(information);
     bool written = write_pdf(the_printer, layout, information, plan.out);
     int error_number = errno;
@@ -319,9 +319,7 @@ int open_input(const std::string& name) {
 }
 
 [[noreturn]] void print_pdf_version() {
-    std::string text = std::string("kazpdf ") + (std::strrchr(IDENTIFICATION_STRING, ' ') + 1) +
-                       "\nCopyright (c) 2026 the kaz authors.\n"
-                       "Licence: MIT (the LICENSE file): free to use, change and pass on, without warranty.\n";
+    std::string text = std::string("kazpdf ") + program_version() + "\n" + LICENCE_LINES;
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? PDF_SUCCESS : PDF_FAILURE);
 }
