@@ -131,7 +131,7 @@ record_buffer* read_variable_record(record_buffer& buffer, std::int32_t& count) 
     // Fewer than four bytes after the last frame are no frame at all.
     if (!read_length_field(field)) return nullptr;
     std::int32_t length = decode_length(field);
-    count = length;
+    count = length;  // kept as the readers have always given it; nothing reads it
     if (length < 0) report_malformed("Invalid record length %d.\n", static_cast<int>(length));
     auto size = static_cast<std::size_t>(length);
 
