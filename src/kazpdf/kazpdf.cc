@@ -115,7 +115,7 @@ void take_value(pdf_options& options, valued option, const char* value) {
 
 }  // namespace
 
-bool read_pdf_options(int argc, const char* const* argv, pdf_options& options) {
+void read_pdf_options(int argc, const char* const* argv, pdf_options& options) {
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
@@ -148,11 +148,11 @@ bool read_pdf_options(int argc, const char* const* argv, pdf_options& options) {
             if (has_value) usage_error("option '--" + name + "' takes no value");
             if (name == "help") {
                 options.help = true;
-                return true;
+                return;
             }
             if (name == "version") {
                 options.version = true;
-                return true;
+                return;
             }
             if (name == "portrait") {
                 options.turn = orientation::portrait;
@@ -191,7 +191,6 @@ bool read_pdf_options(int argc, const char* const* argv, pdf_options& options) {
             break;
         }
     }
-    return true;
 }
 
 paper_size default_paper() {
@@ -250,6 +249,9 @@ void report_record(const char* message, std::size_t size) {
     write_to_standard_error(line.data(), line.size());
 }
 
+// The name of an input in messages and titles.
+std::string shown_name(const std::string& file) { return file == "-" ? "standard input" : file; }
+
 // The creation date, from SOURCE_DATE_EPOCH when it is set.
 void read_date(pdf_information& information) {
     const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
@@ -277,15 +279,9 @@ int write_document(int status) {
     end_printed_file(the_printer);
     const pdf_options& options = plan.options;
     layout_request request{options.paper_given ? options.paper : default_paper(), options.turn, options.lines};
-    std::uint32_t longest = 0;
-    for (std::size_t form = 0; form < forms_to_print(the_printer) && form < the_printer.form_lines.size(); ++form) {
-        if (the_printer.form_lines[form] > longest) longest = the_printer.form_lines[form];
-    }
-    page_layout layout = lay_out(request, the_printer.widest, longest);
+    page_layout layout = lay_out(request, the_printer.widest, longest_form(the_printer));
     pdf_information information;
-    information.title = options.titled ? options.title : options.files.empty() || options.files.front() == "-"
-                                                             ? std::string("standard input")
-                                                             : options.files.front();
+    information.title = options.titled ? options.title : shown_name(options.files.front());
     information.producer = std::string("kazpdf ") + program_version();
     read_date(information);
     bool written = write_pdf(the_printer, layout, information, plan.out);
@@ -383,7 +379,7 @@ void run_kazpdf(int argc, const char* const* argv) {
     try {
         for (std::size_t i = 0; i < options.files.size(); ++i) {
             const std::string& name = options.files[i];
-            plan.source_name = name == "-" ? "standard input" : name;
+            plan.source_name = shown_name(name);
             // Messages of kaz's own reading name the file they are about.
             static std::string origin;
             origin = "kazpdf: " + plan.source_name;

@@ -33,9 +33,9 @@ struct pdf_options {
     bool version = false;
 };
 
-// Reads the command line into options.  Returns false after writing a
-// message for a command-line error to standard error.
-bool read_pdf_options(int argc, const char* const* argv, pdf_options& options);
+// Reads the command line into options.  A command-line error is said on
+// standard error and ends the process with status PDF_USAGE.
+void read_pdf_options(int argc, const char* const* argv, pdf_options& options);
 
 // The paper to print on when --paper does not say: the PAPERSIZE
 // environment variable, then the file /etc/papersize, then A4.  An unknown

@@ -489,16 +489,6 @@ std::uint64_t sheets_of(std::uint32_t lines, std::uint32_t per_sheet) {
 
 }  // namespace
 
-std::uint64_t pages_of(const printer& device, const page_layout& layout) {
-    std::uint64_t pages = 0;
-    std::size_t forms = forms_to_print(device);
-    for (std::size_t form = 0; form < forms; ++form) {
-        std::uint32_t lines = form < device.form_lines.size() ? device.form_lines[form] : 0;
-        pages += sheets_of(lines, layout.lines);
-    }
-    return pages;
-}
-
 bool write_pdf(const printer& device, const page_layout& layout, const pdf_information& information,
                std::FILE* file) {
     pdf_writer writer{file, 0, {}, false};

@@ -23,9 +23,6 @@ struct pdf_information {
     std::int64_t date = 0;  // seconds since 1970 (from SOURCE_DATE_EPOCH)
 };
 
-// The pages that the listing takes with layout.
-std::uint64_t pages_of(const printer& device, const page_layout& layout);
-
 // Writes the PDF to file.  Returns false when a write failed.
 bool write_pdf(const printer& device, const page_layout& layout, const pdf_information& information,
                std::FILE* file);

@@ -181,6 +181,15 @@ void start_printed_file(printer& device) {
     device.fresh_sheet = true;
 }
 
+std::uint32_t longest_form(const printer& device) {
+    std::uint32_t longest = 0;
+    std::size_t forms = forms_to_print(device);
+    for (std::size_t form = 0; form < forms && form < device.form_lines.size(); ++form) {
+        if (device.form_lines[form] > longest) longest = device.form_lines[form];
+    }
+    return longest;
+}
+
 std::size_t forms_to_print(const printer& device) {
     std::size_t forms = device.form_lines.size();
     if (forms > 1 && device.form_lines[forms - 1] == 0) --forms;

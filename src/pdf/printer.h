@@ -99,6 +99,9 @@ inline unsigned char glyph_at(const printer& device, std::uint64_t place) {
 // final form feed) is left out, but one form always stays.
 std::size_t forms_to_print(const printer& device);
 
+// The lines of the longest form to print, up to its last line with ink.
+std::uint32_t longest_form(const printer& device);
+
 }  // namespace kaz
 
 #endif
