@@ -8,23 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "filter/filter.h"
+#include "driver_input.h"
+#include "kaz/kaz.h"
 
 namespace {
-
-constexpr std::size_t MAXIMUM_INPUT = 1 << 20;
-// The driver's input, with room for a NUL behind the last byte.
-unsigned char data[MAXIMUM_INPUT + 1];
-
-std::size_t read_everything() {
-    std::size_t size = 0;
-    ssize_t got;
-    while (size < MAXIMUM_INPUT && (got = read(0, data + size, MAXIMUM_INPUT - size)) > 0) {
-        size += static_cast<std::size_t>(got);
-    }
-    data[size] = '\0';
-    return size;
-}
 
 // Puts bytes on standard input through an unlinked temporary file.
 void become_standard_input(const unsigned char* bytes, std::size_t size) {
@@ -37,6 +24,9 @@ void become_standard_input(const unsigned char* bytes, std::size_t size) {
 }
 
 }  // namespace
+
+using kaz_fuzz::data;
+using kaz_fuzz::read_everything;
 
 int main() {
     std::size_t size = read_everything();
@@ -57,5 +47,5 @@ int main() {
         }
     }
     argv.push_back(nullptr);
-    kaz::run_program(static_cast<int>(argv.size() - 1), argv.data());
+    return kaz::run_kaz(static_cast<int>(argv.size() - 1), argv.data());
 }

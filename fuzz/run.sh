@@ -42,10 +42,11 @@ target framed framed -- "$build/kaz" -v &
 target command_line command_line -- "$build/fuzz/kaz_fuzz_command_line" &
 wait
 target pdf pdf -- "$build/kazpdf" -o /dev/null &
+target kazpdf_command_line kazpdf_command_line -- "$build/fuzz/kazpdf_fuzz_command_line" &
 wait
 
 status=0
-for name in text fixed framed command_line pdf; do
+for name in text fixed framed command_line pdf kazpdf_command_line; do
     stats=$findings/$name/default/fuzzer_stats
     if [ ! -f "$stats" ]; then
         echo "$name: afl-fuzz did not run; see $findings/$name.log"

@@ -1,44 +1,57 @@
-// The line printer model and the page geometry of kazpdf.
-#include "pdf/geometry.h"
-#include "pdf/glyphs.h"
-#include "pdf/printer.h"
-
+// kazpdf's rooms one by one: the line printer model, the measures of the
+// first pass, the sheets of the second, the page geometry, the encoders of
+// the PDF writer, the papersize file and the first-block hints.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "kazpdf/hints.h"
+#include "kazpdf/options.h"
+#include "pdf/encoding.h"
+#include "pdf/fonts.h"
+#include "pdf/geometry.h"
+#include "pdf/measure.h"
+#include "pdf/printer.h"
+#include "pdf/sheet.h"
+
+using namespace std::string_literals;
+
 namespace {
 
-using kaz::printer;
+// ---------------------------------------------------------------------------
+// The printer, through a receiver that records every strike.
 
-// What the printer struck, cell by cell: (form, line, column) to the glyphs
-// struck there, in order.
-using cells = std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::string>;
+// (form, line, column) to the characters struck there, in order.
+using cells = std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::u32string>;
 
-cells struck(const printer& device) {
-    cells result;
-    for (const kaz::strike_run& run : device.runs) {
-        for (std::uint32_t i = 0; i < run.length; ++i) {
-            unsigned char glyph = kaz::glyph_at(device, run.glyphs + i);
-            if (glyph != ' ') result[{run.form, run.line, run.column + i}] += static_cast<char>(glyph);
-        }
-    }
-    return result;
+struct recorder {
+    cells struck;
+    std::uint32_t form = 0;
+};
+void strike(recorder& r, std::uint32_t line, std::uint32_t column, char32_t c) { r.struck[{r.form, line, column}] += c; }
+void strike_run(recorder& r, std::uint32_t line, std::uint32_t column, const unsigned char* c, std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i) strike(r, line, column + i, c[i]);
 }
+void start_form(recorder& r) { ++r.form; }
 
-// Prints bytes (in pieces of piece bytes, so that a character may be split
-// between them) and returns the printer.
-printer print(const std::string& bytes, std::size_t piece = 1 << 20) {
-    printer device;
-    for (std::size_t at = 0; at < bytes.size(); at += piece) {
-        std::size_t size = bytes.size() - at < piece ? bytes.size() - at : piece;
-        kaz::print_bytes(device, reinterpret_cast<const unsigned char*>(bytes.data()) + at, size);
+// Prints bytes in pieces of piece bytes (so that a character may be split
+// between them), as files of their own where files is more than one.
+recorder print(const std::vector<std::string>& files, std::size_t piece = 1 << 20) {
+    kaz::printer device;
+    recorder r;
+    for (const std::string& bytes : files) {
+        kaz::start_printed_file(device, r);
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            std::size_t size = bytes.size() - at < piece ? bytes.size() - at : piece;
+            kaz::print_bytes(device, r, reinterpret_cast<const unsigned char*>(bytes.data()) + at, size);
+        }
+        kaz::end_printed_file(device, r);
     }
-    kaz::end_printed_file(device);
-    return device;
+    return r;
 }
 
 TEST(Printer, MovesAsALinePrinter) {
@@ -46,74 +59,56 @@ TEST(Printer, MovesAsALinePrinter) {
         const char* name;
         std::string bytes;
         cells expected;
-        std::vector<std::uint32_t> form_lines;
+        std::uint32_t forms;  // forms begun after the first
     };
     const row rows[] = {
-        {"newline_goes_to_column_0_of_the_next_line", "AB\nC", {{{0, 0, 0}, "A"}, {{0, 0, 1}, "B"}, {{0, 1, 0}, "C"}}, {2}},
-        {"carriage_return_strikes_over", "AB\r_X", {{{0, 0, 0}, "A_"}, {{0, 0, 1}, "BX"}}, {1}},
-        {"backspace_one_column_back", "A\b_", {{{0, 0, 0}, "A_"}}, {1}},
-        {"backspace_stops_at_column_0", "\b\bA", {{{0, 0, 0}, "A"}}, {1}},
-        {"vertical_tab_keeps_the_column", "AB\vC", {{{0, 0, 0}, "A"}, {{0, 0, 1}, "B"}, {{0, 1, 2}, "C"}}, {2}},
-        {"space_moves_without_ink", "A B", {{{0, 0, 0}, "A"}, {{0, 0, 2}, "B"}}, {1}},
-        {"space_over_a_character_leaves_it", "AB\r  ", {{{0, 0, 0}, "A"}, {{0, 0, 1}, "B"}}, {1}},
-        {"other_controls_print_nothing", "A\x01\x07\x1b\x7f" "B", {{{0, 0, 0}, "A"}, {{0, 0, 1}, "B"}}, {1}},
-        {"form_feed_starts_a_form", "A\n\fB", {{{0, 0, 0}, "A"}, {{1, 0, 0}, "B"}}, {1, 1}},
-        {"form_feed_before_anything_makes_no_sheet", "\fA", {{{0, 0, 0}, "A"}}, {1}},
-        {"newlines_then_form_feed_make_no_sheet", "\n\n\fA", {{{0, 0, 0}, "A"}}, {1}},
-        {"blank_form_between_two_form_feeds_stays", "A\f\fB", {{{0, 0, 0}, "A"}, {{2, 0, 0}, "B"}}, {1, 0, 1}},
-        {"second_form_feed_at_the_start_ejects", "\f\fA", {{{1, 0, 0}, "A"}}, {0, 1}},
-        {"lines_after_the_last_ink_do_not_count", "A\n\n\n", {{{0, 0, 0}, "A"}}, {1}},
-        {"wide_gap_in_a_line", "A" + std::string(30, ' ') + "B", {{{0, 0, 0}, "A"}, {{0, 0, 31}, "B"}}, {1}},
+        {"newline_goes_to_column_0_of_the_next_line", "AB\nC", {{{0, 0, 0}, U"A"}, {{0, 0, 1}, U"B"}, {{0, 1, 0}, U"C"}}, 0},
+        {"carriage_return_strikes_over", "AB\r_X", {{{0, 0, 0}, U"A_"}, {{0, 0, 1}, U"BX"}}, 0},
+        {"backspace_one_column_back", "A\b_", {{{0, 0, 0}, U"A_"}}, 0},
+        {"backspace_stops_at_column_0", "\b\bA", {{{0, 0, 0}, U"A"}}, 0},
+        {"vertical_tab_keeps_the_column", "AB\vC", {{{0, 0, 0}, U"A"}, {{0, 0, 1}, U"B"}, {{0, 1, 2}, U"C"}}, 0},
+        {"space_moves_without_ink", "A B", {{{0, 0, 0}, U"A"}, {{0, 0, 2}, U"B"}}, 0},
+        {"space_over_a_character_leaves_it", "AB\r  ", {{{0, 0, 0}, U"A"}, {{0, 0, 1}, U"B"}}, 0},
+        {"other_controls_print_nothing", "A\x01\x07\x1b\x7f" "B", {{{0, 0, 0}, U"A"}, {{0, 0, 1}, U"B"}}, 0},
+        {"form_feed_starts_a_form", "A\n\fB", {{{0, 0, 0}, U"A"}, {{1, 0, 0}, U"B"}}, 1},
+        {"form_feed_before_anything_makes_no_form", "\fA", {{{0, 0, 0}, U"A"}}, 0},
+        {"newlines_then_form_feed_make_no_form", "\n\n\fA", {{{0, 0, 0}, U"A"}}, 0},
+        // Spaces are no ink: a page that begins with a blank record keeps
+        // its first sheet for the text after its form feed.
+        {"spaces_then_form_feed_make_no_form", "  \n\fPAGE", {{{0, 0, 0}, U"P"}, {{0, 0, 1}, U"A"}, {{0, 0, 2}, U"G"}, {{0, 0, 3}, U"E"}}, 0},
+        {"blank_form_between_two_form_feeds_stays", "A\f\fB", {{{0, 0, 0}, U"A"}, {{2, 0, 0}, U"B"}}, 2},
+        {"second_form_feed_at_the_start_ejects", "\f\fA", {{{1, 0, 0}, U"A"}}, 1},
+        {"wide_gap_in_a_line", "A" + std::string(30, ' ') + "B", {{{0, 0, 0}, U"A"}, {{0, 0, 31}, U"B"}}, 0},
     };
     for (const row& r : rows) {
-        printer device = print(r.bytes);
-        EXPECT_EQ(struck(device), r.expected) << r.name;
-        EXPECT_EQ(device.form_lines, r.form_lines) << r.name;
+        recorder got = print({r.bytes});
+        EXPECT_EQ(got.struck, r.expected) << r.name;
+        EXPECT_EQ(got.form, r.forms) << r.name;
     }
 }
 
-TEST(Printer, WidestCountsColumnsUpToTheLastInk) {
-    printer device = print("ABC   \nABCDE" + std::string(40, ' ') + "\n");
-    EXPECT_EQ(device.widest, 5u);
-}
-
-TEST(Printer, LastBlankFormIsNotPrinted) {
-    EXPECT_EQ(kaz::forms_to_print(print("A\f")), 1u);
-    EXPECT_EQ(kaz::forms_to_print(print("A\f\fB\f\n")), 3u);
-    EXPECT_EQ(kaz::forms_to_print(print("")), 1u);
-}
-
-TEST(Printer, EachFileStartsOnANewSheet) {
-    printer device;
-    auto feed = [&device](const std::string& bytes) {
-        kaz::start_printed_file(device);
-        kaz::print_bytes(device, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        kaz::end_printed_file(device);
-    };
-    feed("\fONE\n");      // a file that begins with a new page
-    feed("TWO\n\f\n");    // one that ends with a new page
-    feed("\fTHREE\n");    // the new page of the one before is its first
-    EXPECT_EQ(struck(device), (cells{{{0, 0, 0}, "O"}, {{0, 0, 1}, "N"}, {{0, 0, 2}, "E"},
-                                     {{1, 0, 0}, "T"}, {{1, 0, 1}, "W"}, {{1, 0, 2}, "O"},
-                                     {{2, 0, 0}, "T"}, {{2, 0, 1}, "H"}, {{2, 0, 2}, "R"}, {{2, 0, 3}, "E"},
-                                     {{2, 0, 4}, "E"}}));
+TEST(Printer, EachFileStartsOnANewForm) {
+    // A file that begins with a new page, one that ends with a new page,
+    // and one whose new page is the first.
+    recorder got = print({"\fONE\n", "TWO\n\f\n", "\fTHREE\n"});
+    EXPECT_EQ(got.struck, (cells{{{0, 0, 0}, U"O"}, {{0, 0, 1}, U"N"}, {{0, 0, 2}, U"E"},
+                                 {{1, 0, 0}, U"T"}, {{1, 0, 1}, U"W"}, {{1, 0, 2}, U"O"},
+                                 {{2, 0, 0}, U"T"}, {{2, 0, 1}, U"H"}, {{2, 0, 2}, U"R"}, {{2, 0, 3}, U"E"},
+                                 {{2, 0, 4}, U"E"}}));
 }
 
 TEST(Printer, ReadsUtf8AndElseCodePage1252WhereverPiecesEnd) {
     // é in UTF-8, then a lone 0xe9 (code page 1252's é), the euro sign in
-    // both, a three-byte sequence cut short, and after a space a Greek
-    // alpha, which the fonts lack.
-    const std::string bytes = "\xc3\xa9\xe9\xe2\x82\xac\x80\xe2\x82Z \xce\xb1";
+    // both, a three-byte sequence cut short, a Greek alpha, and a four-byte
+    // sequence: one character, U+1F600, in one column.
+    const std::string bytes = "\xc3\xa9\xe9\xe2\x82\xac\x80\xe2\x82Z \xce\xb1\xf0\x9f\x98\x80X";
     for (std::size_t piece : {1, 2, 3, 100}) {
-        printer device = print(bytes, piece);
-        cells expected = {{{0, 0, 0}, "\xe9"}, {{0, 0, 1}, "\xe9"}, {{0, 0, 2}, "\x80"}, {{0, 0, 3}, "\x80"},
-                          {{0, 0, 4}, "\xe2"}, {{0, 0, 5}, "\x82"}, {{0, 0, 6}, "Z"},
-                          {{0, 0, 8}, std::string(1, static_cast<char>(kaz::MISSING_GLYPH))}};
-        EXPECT_EQ(struck(device), expected) << "pieces of " << piece;
-        // The alpha is kept beside its own glyph.
-        ASSERT_EQ(device.foreign.size(), 1u);
-        EXPECT_EQ(device.foreign[0].code_point, U'\u03b1');
-        EXPECT_EQ(kaz::glyph_at(device, device.foreign[0].glyph), kaz::MISSING_GLYPH);
+        recorder got = print({bytes}, piece);
+        cells expected = {{{0, 0, 0}, U"\u00e9"}, {{0, 0, 1}, U"\u00e9"}, {{0, 0, 2}, U"\u20ac"},
+                          {{0, 0, 3}, U"\u20ac"}, {{0, 0, 4}, U"\u00e2"}, {{0, 0, 5}, U"\u201a"},
+                          {{0, 0, 6}, U"Z"},      {{0, 0, 8}, U"\u03b1"}, {{0, 0, 9}, U"\U0001F600"},
+                          {{0, 0, 10}, U"X"}};
+        EXPECT_EQ(got.struck, expected) << "pieces of " << piece;
     }
 }
 
@@ -121,22 +116,72 @@ TEST(Printer, BytesThatAreNoCharacter) {
     // Code page 1252 leaves 0x81 undefined: a replacement.  A C1 control
     // in UTF-8 prints nothing.  A sequence cut by a plain byte is read as
     // code page 1252.
-    printer device = print("\x81" "\xc2\x85" "\xc3" "A");
-    cells expected = {{{0, 0, 0}, std::string(1, static_cast<char>(kaz::MISSING_GLYPH))},
-                      {{0, 0, 1}, "\xc3"}, {{0, 0, 2}, "A"}};
-    EXPECT_EQ(struck(device), expected);
-    ASSERT_EQ(device.foreign.size(), 1u);
-    EXPECT_EQ(device.foreign[0].code_point, kaz::REPLACEMENT_CHARACTER);
+    recorder got = print({"\x81" "\xc2\x85" "\xc3" "A"});
+    cells expected = {{{0, 0, 0}, U"\ufffd"}, {{0, 0, 1}, U"\u00c3"}, {{0, 0, 2}, U"A"}};
+    EXPECT_EQ(got.struck, expected);
 }
 
 // ---------------------------------------------------------------------------
-// Geometry.
+// The first pass's measures.
 
 kaz::paper_size paper(const char* name) {
     kaz::paper_size found{};
     EXPECT_TRUE(kaz::find_paper(name, found)) << name;
     return found;
 }
+
+kaz::listing_measures measure(const std::string& bytes, const char* paper_name = "a4") {
+    kaz::measurer m;
+    kaz::start_measuring(m, paper(paper_name));
+    kaz::printer device;
+    kaz::start_printed_file(device, m);
+    kaz::print_bytes(device, m, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    kaz::end_printed_file(device, m);
+    kaz::finish_measuring(m);
+    return m.measures;
+}
+
+// Lines of text: count lines of width columns each, behind a form feed
+// unless first.
+std::string form(std::uint32_t lines, std::uint32_t width = 3, bool first = false) {
+    std::string text = first ? "" : "\f";
+    for (std::uint32_t i = 0; i < lines; ++i) text += std::string(width, 'X') + "\n";
+    return text;
+}
+
+TEST(Measures, WidestLongestAndWhatFits) {
+    // A4 at 6 points: 547.276 / 3.6 = 152 columns upright, 793.89 / 3.6 =
+    // 220 sideways; 793.89 / 6 = 132 lines upright, 547.276 / 6 = 91
+    // sideways.
+    kaz::listing_measures m = measure(form(60, 80, true) + form(90) + form(200) + form(5));
+    EXPECT_EQ(m.widest, 80u);
+    EXPECT_TRUE(m.inked);
+    EXPECT_EQ(m.laid[kaz::PORTRAIT].fold_columns, 152u);
+    EXPECT_EQ(m.laid[kaz::LANDSCAPE].fold_columns, 220u);
+    EXPECT_EQ(m.laid[kaz::PORTRAIT].lines_at_floor, 132u);
+    EXPECT_EQ(m.laid[kaz::LANDSCAPE].lines_at_floor, 91u);
+    EXPECT_EQ(m.laid[kaz::PORTRAIT].longest, 200u);
+    EXPECT_EQ(m.laid[kaz::PORTRAIT].longest_fitting, 90u);
+    EXPECT_EQ(m.laid[kaz::LANDSCAPE].longest_fitting, 90u);
+
+    // A line of 300 columns takes 2 lines upright (152 + 148) and 2
+    // sideways (220 + 80); one of 500, 4 upright and 3 sideways.
+    m = measure("A\n" + std::string(300, 'W') + "\n" + std::string(500, 'W') + "\nB\n");
+    EXPECT_EQ(m.widest, 500u);
+    EXPECT_EQ(m.laid[kaz::PORTRAIT].longest, 4u + 1 + 3);
+    EXPECT_EQ(m.laid[kaz::LANDSCAPE].longest, 4u + 1 + 2);
+    EXPECT_EQ(m.laid[kaz::PORTRAIT].folding_lines, 2u);
+
+    // Blank lines after the last ink count for nothing; overprint does not
+    // make a line longer.
+    m = measure("AB\rCD\n\n\n\n");
+    EXPECT_EQ(m.widest, 2u);
+    EXPECT_EQ(m.laid[kaz::PORTRAIT].longest, 1u);
+    EXPECT_FALSE(measure("   \n\n").inked);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry.
 
 TEST(Geometry, FindsPapersByName) {
     kaz::paper_size found{};
@@ -146,58 +191,270 @@ TEST(Geometry, FindsPapersByName) {
     EXPECT_EQ(found.height, 792000);
     EXPECT_TRUE(kaz::find_paper("legal", found));
     EXPECT_EQ(found.height, 1008000);
-    EXPECT_FALSE(kaz::find_paper("a3", found));
+    EXPECT_FALSE(kaz::find_paper("a3x", found));
     EXPECT_FALSE(kaz::find_paper("", found));
 }
 
-TEST(Geometry, ChoosesTheOrientationOfTheLargerType) {
+TEST(Geometry, ChoosesTheOrientationOfTheLargerTypeNeverBelowTheFloor) {
     using kaz::orientation;
     struct row {
         const char* name;
         const char* paper;
         orientation turn;
-        std::uint32_t lines_asked, columns, longest;
+        std::uint32_t lines_asked;
+        std::string listing;
         bool landscape;
         kaz::millipoints type_size;
-        std::uint32_t lines;
+        std::uint32_t lines, columns;
     };
-    // Type sizes by hand: a character is 0.6 of the type wide and a line
-    // as high as it, within 24-point margins.  A4 landscape: 793.89 by
-    // 547.276 points; portrait: 547.276 by 793.89; Letter landscape: 744 by
-    // 564.
+    // Type sizes by hand: a character is 0.6 of the type wide and a line as
+    // high as it, within 24-point margins.  A4 landscape: 793.89 by 547.276
+    // points within the margins; portrait: 547.276 by 793.89; Letter
+    // landscape: 744 by 564.  At 6 points A4 holds 152 columns by 132
+    // lines upright and 220 by 91 sideways.  The columns are those that fit
+    // at the type's pitch (0.6 of its size, in whole thousandths of a
+    // point), and never more than fit at 6 points, where wider lines fold.
     const row rows[] = {
-        // 132 columns, 66 lines: 547.276 / 66 = 8.292 points across the short side.
-        {"printer_form_a4", "a4", orientation::best, 0, 132, 66, true, 8292, 66},
-        // 90 lines still fit A4 landscape at 6 points (547.276 / 90 = 6.080),
-        // but upright the type is larger: 547.276 / 79.2 = 6.910 across.
-        {"ninety_lines_a4_landscape", "a4", orientation::landscape, 0, 132, 90, true, 6080, 90},
-        {"ninety_lines_a4", "a4", orientation::best, 0, 132, 90, false, 6910, 90},
-        // 69 lines: one sheet for the page.
-        {"sixty_nine_lines", "letter", orientation::best, 0, 132, 69, true, 8173, 69},
-        // 200 lines would need type of 2.7 points: sheets of 66 lines.
-        {"two_hundred_lines", "a4", orientation::best, 0, 132, 200, true, 8292, 66},
-        // 80 columns, 60 lines: portrait, 547.276 / 48 = 11.40 across.
-        {"eighty_columns", "a4", orientation::best, 0, 80, 60, false, 11401, 60},
+        // 132 columns, 66 lines: 547.276 / 66 = 8.292 points across the
+        // short side.
+        {"printer_form_a4", "a4", orientation::best, 0, form(66, 132, true), true, 8292, 66, 159},
+        // 90 lines still fit A4 landscape at 6 points (547.276 / 90 =
+        // 6.080), but upright the type is larger: 547.276 / 79.2 = 6.910.
+        {"ninety_lines_a4_landscape", "a4", orientation::landscape, 0, form(90, 132, true), true, 6080, 90, 217},
+        {"ninety_lines_a4", "a4", orientation::best, 0, form(90, 132, true), false, 6910, 90, 132},
+        // 69 lines: one sheet for the page; 564 / 69 = 8.173.
+        {"sixty_nine_lines", "letter", orientation::best, 0, form(69, 132, true), true, 8173, 69, 151},
+        // 200 lines do not fit at 6 points either way: sheets of the
+        // printer's 66 lines, and sideways 547.276 / 66 = 8.292.
+        {"two_hundred_lines", "a4", orientation::best, 0, form(200, 132, true), true, 8292, 66, 159},
+        // One 200-line page among 90-line pages: the sheet holds 90 lines,
+        // so each of those stays whole; upright 547.276 / 79.2 = 6.910 is
+        // larger than sideways 547.276 / 90 = 6.080.
+        {"long_page_among_ninety", "a4", orientation::best, 0,
+         form(90, 132, true) + form(200, 132) + form(90, 132), false, 6910, 90, 132},
+        // 80 columns, 60 lines: portrait, 547.276 / 48 = 11.401 across.
+        {"eighty_columns", "a4", orientation::best, 0, form(60, 80, true), false, 11401, 60, 80},
         // A short listing keeps the printer's 12-point type, upright.
-        {"short_listing", "a4", orientation::best, 0, 20, 5, false, 12000, 5},
-        // Asked for: portrait; and sheets of 100 lines, which fit larger
-        // upright (6.910 points across) than sideways (5.472 down).
-        {"portrait_asked", "a4", orientation::portrait, 0, 132, 66, false, 6910, 66},
-        {"lines_asked", "a4", orientation::best, 100, 132, 66, false, 6910, 100},
-        // So wide that the width alone makes the type small: the sheet still
-        // holds the longest form, which is shorter than the printer's.
-        {"very_wide", "a4", orientation::best, 0, 400, 40, true, 3307, 40},
+        {"short_listing", "a4", orientation::best, 0, form(5, 20, true), false, 12000, 5, 76},
+        // Asked for: portrait; and sheets of 100 lines, which fit at 6
+        // points only upright: 547.276 / 79.2 = 6.910.
+        {"portrait_asked", "a4", orientation::portrait, 0, form(66, 132, true), false, 6910, 66, 132},
+        {"lines_asked", "a4", orientation::best, 100, form(66, 132, true), false, 6910, 100, 132},
+        // 400 columns: wider than 220 at 6 points, so lines fold at 220
+        // columns (each line takes two) and the type stays at 793.89 / 132
+        // = 6.014 points; upright they would take three lines each at
+        // 547.276 / 91.2 = 6.000.
+        {"very_wide", "a4", orientation::best, 0, form(40, 400, true), true, 6014, 80, 220},
     };
     for (const row& r : rows) {
         kaz::layout_request request{paper(r.paper), r.turn, r.lines_asked};
-        kaz::page_layout layout = kaz::lay_out(request, r.columns, r.longest);
+        kaz::page_layout layout = kaz::lay_out(request, measure(r.listing, r.paper));
+        EXPECT_EQ(layout.landscape, r.landscape) << r.name;
         EXPECT_EQ(layout.width > layout.height, r.landscape) << r.name;
         EXPECT_EQ(layout.type_size, r.type_size) << r.name;
         EXPECT_EQ(layout.lines, r.lines) << r.name;
-        // Whatever was chosen fits: the widest line and the sheet's lines.
-        EXPECT_LE(kaz::PAGE_MARGIN * 2 + r.columns * layout.type_size * 6 / 10, layout.width) << r.name;
-        EXPECT_LE(kaz::PAGE_MARGIN * 2 + layout.lines * layout.type_size, layout.height) << r.name;
+        EXPECT_EQ(layout.columns, r.columns) << r.name;
+        EXPECT_GE(layout.type_size, kaz::SMALLEST_LEGIBLE_TYPE) << r.name;
+        // Whatever was chosen fits: a full line of columns and the sheet's
+        // lines.
+        EXPECT_LE(kaz::PAGE_MARGIN * 2 + layout.columns * layout.pitch, layout.width) << r.name;
+        EXPECT_LE(kaz::PAGE_MARGIN * 2 + layout.lines * layout.line_height, layout.height) << r.name;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The sheets of the second pass.
+
+struct sheet_copy {
+    std::vector<std::u32string> lines;  // each line's characters, first struck,
+                                        // '.' where nothing was
+    std::vector<bool> continued;
+};
+
+bool keep_sheet(void* state, const kaz::sheet& page) {
+    auto& sheets = *static_cast<std::vector<sheet_copy>*>(state);
+    sheet_copy copy;
+    for (const kaz::sheet_line& line : page.lines) {
+        std::u32string text;
+        for (const kaz::sheet_place& place : line.places) text += place.character == 0 ? U'.' : place.character;
+        copy.lines.push_back(text);
+        copy.continued.push_back(line.continued);
+    }
+    sheets.push_back(copy);
+    return true;
+}
+
+std::vector<sheet_copy> sheets_of(const std::string& bytes, std::uint32_t lines, std::uint32_t columns,
+                                  kaz::sheet_printer* result = nullptr) {
+    kaz::page_layout layout{};
+    layout.lines = lines;
+    layout.columns = columns;
+    std::vector<sheet_copy> sheets;
+    static kaz::sheet_printer p;
+    kaz::start_sheets(p, layout, kaz::sheet_consumer{keep_sheet, &sheets});
+    kaz::printer device;
+    kaz::start_printed_file(device, p);
+    kaz::print_bytes(device, p, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    kaz::end_printed_file(device, p);
+    kaz::finish_sheets(p);
+    if (result != nullptr) *result = p;
+    return sheets;
+}
+
+TEST(Sheets, FoldLongLinesAndGoOnOverSheets) {
+    // Sheets of 3 lines and 4 columns.  "ABCDEFGHIJ" folds onto two more
+    // lines; the form then goes on over a second sheet.
+    std::vector<sheet_copy> sheets = sheets_of("ABCDEFGHIJ\nK\nL\n", 3, 4);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].lines, (std::vector<std::u32string>{U"ABCD", U"EFGH", U"IJ"}));
+    EXPECT_EQ(sheets[0].continued, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(sheets[1].lines, (std::vector<std::u32string>{U"K", U"L", U""}));
+
+    // A blank sheet in the middle of a long form stays; a form feed at the
+    // end makes no last sheet; a blank form between two form feeds stays.
+    sheets = sheets_of("A\n\n\n\n\n\n\nB\fC\f\fD\f", 3, 4);
+    ASSERT_EQ(sheets.size(), 6u);
+    EXPECT_EQ(sheets[0].lines[0], U"A");
+    EXPECT_EQ(sheets[1].lines, (std::vector<std::u32string>{U"", U"", U""}));
+    EXPECT_EQ(sheets[2].lines[1], U"B");
+    EXPECT_EQ(sheets[3].lines[0], U"C");
+    EXPECT_EQ(sheets[4].lines[0], U"");
+    EXPECT_EQ(sheets[5].lines[0], U"D");
+
+    // Overprint on a folded line: its first part is on an earlier sheet
+    // already handed on, so the strike there is counted, not lost in
+    // silence; one on the current sheet is kept.
+    kaz::sheet_printer p;
+    sheets = sheets_of("\n\nABCDEFGH\r__   *", 3, 4, &p);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].lines[2], U"ABCD");
+    EXPECT_EQ(sheets[1].lines[0], U"EFGH");
+    EXPECT_EQ(p.lost, 2u);
+    EXPECT_EQ(p.current.more.size(), 0u);
+    EXPECT_EQ(p.crowded, 0u);
+}
+
+TEST(Sheets, KeepEachCharacterStruckInAPlaceOnce) {
+    kaz::page_layout layout{};
+    layout.lines = 1;
+    layout.columns = 10;
+    kaz::sheet_printer p;
+    kaz::start_sheets(p, layout, kaz::sheet_consumer{nullptr, nullptr});
+    kaz::printer device;
+    std::string bytes = "A\rA\r_";
+    for (char c = 'a'; c < 'a' + 10; ++c) bytes += std::string("\r") + c;
+    kaz::print_bytes(device, p, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    const kaz::sheet_place& place = p.current.lines[0].places[0];
+    EXPECT_EQ(place.character, U'A');
+    EXPECT_EQ(place.times, 2);
+    // A, _ and six letters make the eight a place keeps; four more are
+    // counted.
+    EXPECT_EQ(p.current.more.size(), kaz::MOST_CHARACTERS_IN_A_PLACE - 1);
+    EXPECT_EQ(p.crowded, 4u);
+}
+
+// ---------------------------------------------------------------------------
+// The encoders of the PDF writer.
+
+TEST(Encoding, StringsTextAndDates) {
+    auto literal = [](const std::string& bytes) {
+        std::string out;
+        kaz::append_literal(out, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        return out;
+    };
+    EXPECT_EQ(literal("F(X) = A\\B ))(("), "(F\\(X\\) = A\\\\B \\)\\)\\(\\()");
+    EXPECT_EQ(literal("\x80\xff\x7f\x1f"), "(\\200\\377\\177\\037)");
+    EXPECT_EQ(literal(""), "()");
+
+    struct text_row {
+        std::string bytes;
+        std::string written;
+    };
+    const text_row texts[] = {
+        {"Ledger, Q4 (final)", "(Ledger, Q4 \\(final\\))"},
+        // Byte 0x80 alone is code page 1252's euro sign, U+20AC.
+        {"\x80", "<FEFF20AC>"},
+        // UTF-8: é, and an emoji beyond the BMP as a surrogate pair.
+        {"caf\xc3\xa9 \xf0\x9f\x98\x80", "<FEFF00630061006600E90020D83DDE00>"},
+    };
+    for (const text_row& row : texts) EXPECT_EQ(kaz::text_string(row.bytes), row.written) << row.bytes;
+
+    struct date_row {
+        std::int64_t seconds;
+        const char* written;
+    };
+    const date_row dates[] = {
+        {0, "(D:19700101000000Z)"},
+        {86399, "(D:19700101235959Z)"},
+        {951782400, "(D:20000229000000Z)"},       // a leap day of a year divisible by 400
+        {951868800, "(D:20000301000000Z)"},
+        {4107542400, "(D:21000301000000Z)"},      // 2100 has no leap day
+        {kaz::LAST_DATE, "(D:99991231235959Z)"},
+    };
+    for (const date_row& row : dates) EXPECT_EQ(kaz::pdf_date(row.seconds), row.written) << row.seconds;
+
+    EXPECT_EQ(kaz::points(8292), "8.292");
+    EXPECT_EQ(kaz::points(12000), "12");
+    EXPECT_EQ(kaz::points(-6080), "-6.08");
+    EXPECT_EQ(kaz::points(5), "0.005");
+}
+
+TEST(Fonts, StandardCourierDrawsCodePage1252) {
+    kaz::font_face regular = kaz::standard_courier(kaz::REGULAR);
+    auto encode = [&regular](char32_t c) { return regular.encode(regular.state, c); };
+    EXPECT_EQ(encode(U'A').code, 'A');
+    EXPECT_FALSE(encode(U'A').missing);
+    EXPECT_EQ(encode(U'\u20ac').code, 0x80u);
+    EXPECT_EQ(encode(U'\u00e9').code, 0xe9u);
+    EXPECT_TRUE(encode(U'\u03b1').missing);
+    EXPECT_TRUE(encode(U'\U0001F600').missing);
+    EXPECT_TRUE(encode(U'\ufffd').missing);
+    EXPECT_EQ(encode(U'\u03b1').code, static_cast<std::uint32_t>('?'));
+}
+
+// ---------------------------------------------------------------------------
+// The papersize file and the hints.
+
+TEST(Papersize, FirstWordThatIsNoComment) {
+    struct row {
+        const char* contents;
+        const char* name;
+    };
+    const row rows[] = {
+        {"a4\n", "a4"},
+        {"# the paper\n\n  letter  \nlegal\n", "letter"},
+        {"letter # US\n", "letter"},
+        {"#only a comment\n", ""},
+        {"", ""},
+    };
+    for (const row& r : rows) {
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::fputs(r.contents, file);
+        std::rewind(file);
+        EXPECT_EQ(kaz::read_papersize_file(file), r.name) << r.contents;
+        std::fclose(file);
+    }
+}
+
+TEST(Hints, SignsOfAnotherForm) {
+    auto hint = [](const std::string& bytes, unsigned long long total = 0) {
+        kaz::first_block block =
+            kaz::look_at_first_block(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        char text[200];
+        const char* said = kaz::text_lines_hint(block, total != 0 ? total : bytes.size(), text, sizeof text);
+        return said == nullptr ? std::string() : std::string(said);
+    };
+    std::string frame = std::string("\x05\0\0\0", 4) + "1PAGE" + std::string("\x05\0\0\0", 4);
+    EXPECT_EQ(hint(frame + frame), "looks like length-framed records: try -v");
+    std::string record = "1TITLE" + std::string(127, '\0');
+    std::string records = record + " LINE" + std::string(128, ' ');
+    EXPECT_EQ(hint(records), "has no line ends, and looks like fixed-length records of 133 bytes: try -f 133");
+    EXPECT_EQ(hint(records + "x"), "holds NUL bytes inside its lines, which end their text there: if it is length-framed, try -v");
+    // A listing: nothing, NUL carriage control included.
+    EXPECT_EQ(hint("1REPORT\n LINE\n+____\n\0OVER\n"s), "");
+    EXPECT_EQ(hint(""), "");
+    EXPECT_TRUE(kaz::look_at_first_block(reinterpret_cast<const unsigned char*>("%PDF-1.5\n"), 9).is_pdf);
 }
 
 }  // namespace

@@ -33,9 +33,10 @@ struct marked_record {
 
 // An output sink that keeps what it is given.
 std::string captured;
-void capture(const unsigned char* bytes, std::size_t size) { captured.append(reinterpret_cast<const char*>(bytes), size); }
-void no_diagnostic(const char*, std::size_t) {}
-int same_status(int status) { return status; }
+int capture(void*, const unsigned char* bytes, std::size_t size) {
+    captured.append(reinterpret_cast<const char*>(bytes), size);
+    return 0;
+}
 
 // Expands the text of a record (which has no NUL: a reader ends the text
 // there) and returns what goes to the output.
@@ -46,7 +47,7 @@ std::string expand(const std::string& text, char control = ' ') {
     buffer.text_length = text.size();
     buffer.text_has_controls = true;
     buffer.text_marks = record.marks();
-    kaz::use_output_sink(kaz::output_sink{capture, no_diagnostic, same_status});
+    kaz::use_output_sink(kaz::output_sink{capture, nullptr});
     captured.clear();
     kaz::expand_tabs(buffer);
     kaz::flush_output();

@@ -13,13 +13,17 @@ record_reader reader_for(input_form form) {
     return read_text_record;
 }
 
-record_reader start_reading(input_form form, int descriptor) {
+bool read_in_binary(input_form form) {
     // Length-framed records are binary however the runtime writes them: a
     // length of 26 or 13 10 in a frame is data, not the end of a text file
     // or a line end.  Text lines and fixed-length records keep the
     // platform's text mode, as they always have.
-    input_mode mode{form == input_form::text_lines, form == input_form::length_framed};
-    start_input(descriptor, mode);
+    return form == input_form::length_framed;
+}
+
+record_reader start_reading(input_form form, int descriptor, reading_extras extras) {
+    input_mode mode{form == input_form::text_lines, read_in_binary(form)};
+    start_input(descriptor, mode, extras.limit, extras.copy);
     return reader_for(form);
 }
 

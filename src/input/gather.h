@@ -8,12 +8,14 @@
 
 #include "input/record_reader.h"
 #include "stream/input.h"
+#include "stream/output.h"
 
 namespace kaz {
 
 // Makes the storage hold at least size bytes, keeping its contents.  Grows by
 // doubling, so a record that arrives piece by piece costs linear time.
-void reserve_record_storage(record_storage& storage, std::size_t size);
+// Returns false, the storage as it was, when memory cannot be had.
+bool reserve_record_storage(record_storage& storage, std::size_t size);
 
 // Shows the length bytes at record, which lie whole in the current input
 // block (length at least 1), when the text marks say that its text holds a
@@ -38,11 +40,28 @@ inline void show_record_in_block(record_buffer& buffer, const unsigned char* rec
 // Appends the bytes from from to to, a stretch of the current input block,
 // to the record gathered in storage, which holds stored bytes so far, and
 // learns from the block's marks what they add to the record's text.
-void gather_bytes(record_buffer& buffer, std::size_t stored, const unsigned char* from, const unsigned char* to);
+// Returns false when memory cannot be had.
+bool gather_bytes(record_buffer& buffer, std::size_t stored, const unsigned char* from, const unsigned char* to);
 
 // Shows the length bytes gathered in storage, and ends them with a NUL.  A
 // record of no bytes at all has NUL carriage control and empty text.
-void show_gathered_record(record_buffer& buffer, std::size_t length);
+// Returns false when memory for its marks cannot be had.
+bool show_gathered_record(record_buffer& buffer, std::size_t length);
+
+// A malformed record: formats its diagnostic into the buffer.
+read_result malformed_record(record_buffer& buffer, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+// Whether the input ended because reading, a copy of it or the output
+// failed, not at its end.
+inline bool input_failed() { return input_error() != 0 || output_failure() != 0; }
+
+// What the end of the input at a record boundary means: the end, or a
+// failure that ended it.
+read_result ended_at_boundary();
 
 // Shows a record of blank carriage control and empty text: an empty line.
 void show_blank_record(record_buffer& buffer);

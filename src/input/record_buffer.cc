@@ -1,6 +1,8 @@
 // The record buffer: its storage, and showing a record where it lies in the
 // input block or gathered into the storage.
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,7 +15,6 @@
 
 #include "input/gather.h"
 #include "input/record_reader.h"
-#include "stream/output.h"
 
 namespace kaz {
 
@@ -26,10 +27,26 @@ const unsigned char EMPTY_RECORD[CONSTANT_RECORD_LENGTH] = "\0";
 
 }  // namespace
 
-void allocate_record_buffer(record_buffer& buffer) {
-    buffer = record_buffer{EMPTY_RECORD, 0, false, input_text_bytes, record_storage{nullptr, 0, nullptr, 0, false}};
-    reserve_record_storage(buffer.storage, RECORD_BUFFER_SIZE);
+bool allocate_record_buffer(record_buffer& buffer) {
+    buffer = record_buffer{};
+    buffer.record = EMPTY_RECORD;
+    buffer.text_marks = input_text_bytes;
+    return reserve_record_storage(buffer.storage, RECORD_BUFFER_SIZE);
 }
+
+read_result malformed_record(record_buffer& buffer, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    int length = std::vsnprintf(buffer.message, sizeof buffer.message, format, arguments);
+    va_end(arguments);
+    // A message longer than the space (none is) would be cut, not overrun.
+    auto size = length > 0 ? static_cast<std::size_t>(length) : 0;
+    buffer.diagnostic = buffer.message;
+    buffer.diagnostic_size = size < sizeof buffer.message ? size : sizeof buffer.message - 1;
+    return read_result::malformed;
+}
+
+read_result ended_at_boundary() { return input_failed() ? read_result::read_error : read_result::end; }
 
 namespace {
 
@@ -103,8 +120,8 @@ unsigned char* move_storage(unsigned char* storage, std::size_t old_capacity, st
 
 }  // namespace
 
-void reserve_record_storage(record_storage& storage, std::size_t size) {
-    if (size <= storage.capacity) return;
+bool reserve_record_storage(record_storage& storage, std::size_t size) {
+    if (size <= storage.capacity) return true;
     std::size_t grown = storage.capacity > 0 ? storage.capacity : RECORD_BUFFER_SIZE;
     while (grown < size) {
         if (grown > SIZE_MAX / 2) {
@@ -114,9 +131,10 @@ void reserve_record_storage(record_storage& storage, std::size_t size) {
         grown *= 2;
     }
     unsigned char* moved = grown <= SIZE_MAX - STORAGE_SLACK ? move_storage(storage.bytes, storage.capacity, grown) : nullptr;
-    if (moved == nullptr) fail_out_of_memory();
+    if (moved == nullptr) return false;
     storage.bytes = moved;
     storage.capacity = grown;
+    return true;
 }
 
 namespace {
@@ -139,19 +157,21 @@ text_findings look_at_text(const unsigned char* from, const unsigned char* to) {
 }
 
 // Makes the text marks of the length bytes gathered in storage, the only
-// marks that the tab expansion reads.
-void mark_storage(record_buffer& buffer, std::size_t length) {
+// marks that the tab expansion reads.  Returns false when memory for them
+// cannot be had.
+bool mark_storage(record_buffer& buffer, std::size_t length) {
     record_storage& storage = buffer.storage;
     std::size_t words = (length + MARK_GROUP - 1) / MARK_GROUP;
     if (words > storage.marks_capacity) {
         std::size_t grown = storage.capacity / MARK_GROUP + 1;
         void* moved = std::realloc(storage.text_marks, grown * sizeof(mark_word));
-        if (moved == nullptr) fail_out_of_memory();
+        if (moved == nullptr) return false;
         storage.text_marks = static_cast<mark_word*>(moved);
         storage.marks_capacity = grown;
     }
     mark_bytes(storage.bytes, length, mark_sets{nullptr, storage.text_marks, nullptr});
     buffer.text_marks = marks_view{storage.text_marks, storage.bytes};
+    return true;
 }
 
 }  // namespace
@@ -165,10 +185,10 @@ void show_marked_record_in_block(record_buffer& buffer, const unsigned char* rec
     buffer.text_has_controls = found.has_controls;
 }
 
-void gather_bytes(record_buffer& buffer, std::size_t stored, const unsigned char* from, const unsigned char* to) {
+bool gather_bytes(record_buffer& buffer, std::size_t stored, const unsigned char* from, const unsigned char* to) {
     record_storage& storage = buffer.storage;
     auto size = static_cast<std::size_t>(to - from);
-    reserve_record_storage(storage, stored + size + 1);
+    if (size > SIZE_MAX - 1 - stored || !reserve_record_storage(storage, stored + size + 1)) return false;
     std::memcpy(storage.bytes + stored, from, size);
     if (stored == 0) {
         buffer.text_length = 0;
@@ -176,27 +196,28 @@ void gather_bytes(record_buffer& buffer, std::size_t stored, const unsigned char
         storage.text_ended = false;
         ++from;  // byte 0 is the carriage-control character, not text
     }
-    if (storage.text_ended || !any_marked(input_text_bytes, from, to)) return;
+    if (storage.text_ended || !any_marked(input_text_bytes, from, to)) return true;
     text_findings found = look_at_text(from, to);
     buffer.text_has_controls = buffer.text_has_controls || found.has_controls;
     if (found.nul != nullptr) {
         storage.text_ended = true;
         buffer.text_length = stored + static_cast<std::size_t>(found.nul - (to - size)) - 1;
     }
+    return true;
 }
 
-void show_gathered_record(record_buffer& buffer, std::size_t length) {
+bool show_gathered_record(record_buffer& buffer, std::size_t length) {
     record_storage& storage = buffer.storage;
     storage.bytes[length] = '\0';
     if (length == 0) {
         buffer.record = EMPTY_RECORD;
         buffer.text_length = 0;
         buffer.text_has_controls = false;
-        return;
+        return true;
     }
     buffer.record = storage.bytes;
     if (!storage.text_ended) buffer.text_length = length - 1;
-    if (buffer.text_has_controls) mark_storage(buffer, length);
+    return !buffer.text_has_controls || mark_storage(buffer, length);
 }
 
 void show_blank_record(record_buffer& buffer) {

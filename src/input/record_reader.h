@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "stream/byte_marks.h"
+#include "stream/input.h"
 #include "stream/sizes.h"
 
 namespace kaz {
@@ -30,6 +31,10 @@ struct record_storage {
     bool text_ended;           // while a record is gathered: a NUL has
                                // ended its text
 };
+
+// The longest diagnostic of a malformed record that the readers format
+// (all but the missing trailing length, whose record's bytes it shows).
+constexpr std::size_t DIAGNOSTIC_SIZE = 160;
 
 // The one buffer that shows the current record.  Allocated once and reused
 // for every record.
@@ -48,27 +53,44 @@ struct record_buffer {
                                   // (byte_marks.h), for the tab expansion;
                                   // valid when text_has_controls
     record_storage storage;       // the readers' own
+    const char* diagnostic;       // after a malformed record: its
+                                  // diagnostic, newline included, in
+                                  // message or in storage
+    std::size_t diagnostic_size;
+    char message[DIAGNOSTIC_SIZE];  // where a diagnostic is formatted
 };
 
-// Reads the next record into buffer and returns &buffer, or returns nullptr
-// at the end of the input.  count is the record size for read_fixed_record
-// and receives the record's length from the other two readers (nothing in
-// kaz reads that length; it is kept as the readers have always given it).
-// A reader that finds the input malformed reports it and ends the run.
-using record_reader = record_buffer* (*)(record_buffer& buffer, std::int32_t& count);
+// What a reader found.
+enum class read_result : unsigned char {
+    record,         // the next record, shown in the buffer
+    end,            // the input ended, at a record boundary
+    malformed,      // a record ended early or its framing disagrees: the
+                    // buffer holds its diagnostic; the records before it
+                    // were whole
+    read_error,     // reading failed, or the input ended early because the
+                    // output failed (input_error, output_failure)
+    out_of_memory,  // the record does not fit the memory to be had
+};
 
-// Allocates the buffer's storage with RECORD_BUFFER_SIZE bytes.
-void allocate_record_buffer(record_buffer& buffer);
+// Reads the next record into buffer.  count is the record size for
+// read_fixed_record and receives the record's length from the other two
+// readers (nothing reads that length; it is kept as the readers have always
+// given it).
+using record_reader = read_result (*)(record_buffer& buffer, std::int32_t& count);
+
+// Allocates the buffer's storage with RECORD_BUFFER_SIZE bytes.  Returns
+// false when memory cannot be had.
+bool allocate_record_buffer(record_buffer& buffer);
 
 // Text lines: one record per line; an empty line is a blank record.
-record_buffer* read_text_record(record_buffer& buffer, std::int32_t& count);
+read_result read_text_record(record_buffer& buffer, std::int32_t& count);
 
 // Fixed-length records of count bytes, back to back.
-record_buffer* read_fixed_record(record_buffer& buffer, std::int32_t& count);
+read_result read_fixed_record(record_buffer& buffer, std::int32_t& count);
 
 // Length-framed records: a little-endian signed 32-bit length, the record's
 // bytes, and the same length again.
-record_buffer* read_variable_record(record_buffer& buffer, std::int32_t& count);
+read_result read_variable_record(record_buffer& buffer, std::int32_t& count);
 
 // The three forms of input.
 enum class input_form { text_lines, fixed_length, length_framed };
@@ -76,9 +98,21 @@ enum class input_form { text_lines, fixed_length, length_framed };
 // The reader of a form.
 record_reader reader_for(input_form form);
 
+// How an input is read besides its form: at most limit bytes, each block
+// also handed to copy (stream/input.h).
+struct reading_extras {
+    unsigned long long limit;
+    input_copy copy;
+};
+
 // Starts reading descriptor in form, from its current position; returns
 // the reader.
-record_reader start_reading(input_form form, int descriptor);
+record_reader start_reading(input_form form, int descriptor,
+                            reading_extras extras = reading_extras{NO_INPUT_LIMIT, input_copy{nullptr, nullptr}});
+
+// Whether the input is read in binary mode in form, however the system's
+// text streams map line ends.
+bool read_in_binary(input_form form);
 
 }  // namespace kaz
 

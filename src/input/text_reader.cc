@@ -28,48 +28,53 @@ std::size_t without_line_end(const unsigned char* line, std::size_t length) {
 }
 
 // Gathers a line that runs past the end of the current block into storage,
-// over as many blocks as it takes, and consumes its newline.  Returns the
-// record's length.
-std::size_t gather_line(record_buffer& buffer) {
+// over as many blocks as it takes, and consumes its newline; its length
+// goes to length.  A line cut short by a failing input or output is no
+// record.
+read_result gather_line(record_buffer& buffer, std::size_t& length) {
     std::size_t stored = 0;
     while (input_available() != 0) {
         const unsigned char* newline = next_newline(input_next);
-        gather_bytes(buffer, stored, input_next, newline);
+        if (!gather_bytes(buffer, stored, input_next, newline)) return read_result::out_of_memory;
         stored += static_cast<std::size_t>(newline - input_next);
         input_next = newline;
         if (newline != input_end) {
             ++input_next;
-            return without_line_end(buffer.storage.bytes, stored);
+            length = without_line_end(buffer.storage.bytes, stored);
+            return read_result::record;
         }
     }
+    if (input_failed()) return read_result::read_error;
     // The last line of the input, without a newline, keeps all its bytes.
-    return stored;
+    length = stored;
+    return read_result::record;
 }
 
 }  // namespace
 
-record_buffer* read_text_record(record_buffer& buffer, std::int32_t& count) {
-    if (input_available() == 0) return nullptr;
+read_result read_text_record(record_buffer& buffer, std::int32_t& count) {
+    if (input_available() == 0) return ended_at_boundary();
     const unsigned char* line = input_next;
     const unsigned char* newline = next_newline(line);
-    std::size_t length;
+    std::size_t length = 0;
     if (newline != input_end) {
         // The common case: the whole line lies in the block.
         input_next = newline + 1;
         length = without_line_end(line, static_cast<std::size_t>(newline - line));
         if (length != 0) show_record_in_block(buffer, line, length);
     } else {
-        length = gather_line(buffer);
-        if (length != 0) show_gathered_record(buffer, length);
+        read_result gathered = gather_line(buffer, length);
+        if (gathered != read_result::record) return gathered;
+        if (length != 0 && !show_gathered_record(buffer, length)) return read_result::out_of_memory;
     }
     // An empty line is a record with blank carriage control.
     if (length == 0) show_blank_record(buffer);
     // The count is the record's string length: a NUL anywhere in the line
     // ends the string there.  (The readers' count is kept as it has always
-    // been given; nothing in kaz reads it.)
+    // been given; nothing reads it.)
     std::size_t string_length = buffer.record[0] == '\0' ? 0 : 1 + buffer.text_length;
     count = string_length > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(string_length);
-    return &buffer;
+    return read_result::record;
 }
 
 }  // namespace kaz

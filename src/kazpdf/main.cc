@@ -1,4 +1,4 @@
 // kazpdf: prints the carriage-controlled output of Fortran programs to a PDF.
-#include "kazpdf/kazpdf.h"
+#include "kazpdf/run.h"
 
-int main(int argc, char** argv) { kaz::run_kazpdf(argc, argv); }
+int main(int argc, char** argv) { return kaz::run_kazpdf(argc, argv); }

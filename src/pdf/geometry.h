@@ -1,6 +1,7 @@
 // The geometry of the printed pages: the paper, its orientation, the type
-// size and the lines on each sheet.  Lengths are whole thousandths of a
-// point, so that every platform lays out the same page.
+// size, the lines on each sheet, and the columns a line has before it
+// folds.  Lengths are whole thousandths of a point, so that every platform
+// lays out the same page.
 #ifndef KAZ_PDF_GEOMETRY_H
 #define KAZ_PDF_GEOMETRY_H
 
@@ -8,9 +9,11 @@
 
 namespace kaz {
 
+// Lengths are whole thousandths of a point, so that every platform lays
+// out the same page.
 using millipoints = std::int64_t;
 
-// A paper size, upright.
+// A paper size, as its name gives it (A4 upright, fanfold sideways).
 struct paper_size {
     const char* name;
     millipoints width;
@@ -23,6 +26,53 @@ bool find_paper(const char* name, paper_size& paper);
 
 enum class orientation { best, portrait, landscape };
 
+// The margin on every side of a page.
+constexpr millipoints PAGE_MARGIN = 24000;
+// The largest type: a line printer's 10 characters to the inch.
+constexpr millipoints LARGEST_TYPE = 12000;
+// The smallest legible type: kazpdf never sets smaller type unless asked.
+constexpr millipoints SMALLEST_LEGIBLE_TYPE = 6000;
+// The line printer's form: 11 inches at 6 lines to the inch.
+constexpr std::uint32_t PRINTER_FORM_LINES = 66;
+// A Courier character's width, in thousandths of the type size.
+constexpr millipoints CHARACTER_WIDTH = 600;
+// A line is as high as the type, unless the printer's pitch says otherwise.
+
+// The two ways to lay the paper: upright and sideways.
+constexpr int ORIENTATIONS = 2;
+constexpr int PORTRAIT = 0;
+constexpr int LANDSCAPE = 1;
+
+// A page of paper, laid one way.
+struct page_frame {
+    millipoints width;
+    millipoints height;
+};
+page_frame frame_of(const paper_size& paper, int laid);
+
+// The columns a line has at the smallest legible type on a page laid one
+// way (at least 1), and the lines a sheet holds there (at least 1).
+std::uint32_t columns_at_floor(const page_frame& frame);
+std::uint32_t lines_at_floor(const page_frame& frame);
+
+// What the first pass learns of the listing, for one way of laying the
+// paper: the lines that fold there count as the lines they take.
+struct form_lengths {
+    std::uint32_t fold_columns = 1;     // columns_at_floor: a line wider folds
+    std::uint64_t lines_at_floor = 1;   // lines_at_floor
+    std::uint64_t longest = 0;          // the longest form, folded lines counted
+    std::uint64_t longest_fitting = 0;  // the longest of no more than
+                                        // lines_at_floor lines
+    std::uint64_t folding_lines = 0;    // lines wider than fold_columns
+};
+
+// What the first pass learns of the whole listing.
+struct listing_measures {
+    std::uint32_t widest = 0;  // columns up to the last one with ink
+    bool inked = false;        // whether anything printed at all
+    form_lengths laid[ORIENTATIONS];
+};
+
 // What the user asked for.
 struct layout_request {
     paper_size paper;
@@ -34,31 +84,31 @@ struct layout_request {
 struct page_layout {
     millipoints width;        // of the page as drawn
     millipoints height;
-    millipoints margin;       // on every side
-    millipoints type_size;    // Courier; a character is 0.6 of it wide, a
-                              // line as high as it
+    millipoints margin_x;     // left and right
+    millipoints margin_y;     // top and bottom
+    millipoints type_size;
+    millipoints line_height;  // the distance of two lines
+    millipoints pitch;        // the distance of two columns
     std::uint32_t lines;      // lines on a sheet
+    std::uint32_t columns;    // a line wider folds onto the next lines
+    bool landscape;           // laid sideways
+    std::uint64_t folding_lines;  // lines of the listing that fold
 };
 
-// The margin on every side of a page.
-constexpr millipoints PAGE_MARGIN = 24000;
-// The largest type: a line printer's 10 characters to the inch.
-constexpr millipoints LARGEST_TYPE = 12000;
-// The smallest type that a sheet as long as the longest form may have.
-constexpr millipoints SMALLEST_LEGIBLE_TYPE = 6000;
-// The line printer's form: 11 inches at 6 lines to the inch.
-constexpr std::uint32_t PRINTER_FORM_LINES = 66;
-// A Courier character's width, in thousandths of the type size.
-constexpr millipoints CHARACTER_WIDTH = 600;
+// Whether a sheet of lines lines fits a page laid one way at the smallest
+// legible type.
+bool lines_fit(const paper_size& paper, int laid, std::uint32_t lines);
 
-// Chooses one type size for the whole document so that columns columns and
-// a sheet of lines fit the paper with its margins, in the orientation that
-// gives the larger type (portrait when both give the same).  The sheet
-// holds the longest form whole when the type then stays at least
-// SMALLEST_LEGIBLE_TYPE (or when that form is no longer than the printer's);
-// otherwise it holds PRINTER_FORM_LINES lines, and a longer form goes on
-// over the next sheets.
-page_layout lay_out(const layout_request& request, std::uint32_t columns, std::uint32_t longest_form);
+// Chooses one type size for the whole document, in the orientation asked
+// for or the one that gives the larger type (portrait when both give the
+// same):
+//  - the columns are the widest line's, unless that is wider than fits at
+//    the smallest legible type: then wider lines fold;
+//  - the sheet holds the lines asked for; or the longest form, when it fits
+//    at the smallest legible type; or else the longest form that does, and
+//    at least the printer's 66 lines where they fit, and longer forms go on
+//    over several sheets.
+page_layout lay_out(const layout_request& request, const listing_measures& measures);
 
 }  // namespace kaz
 

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "stream/exit_status.h"
 #include "stream/output.h"
 #include "stream/system.h"
 
@@ -31,8 +30,19 @@ int input_descriptor = STANDARD_INPUT;
 // Whether the input is read as text lines, whose ends the newline marks show.
 bool input_lines = true;
 
-// Set once a read has reported the end of the input; no later read is made.
+// Set once a read has reported the end of the input, or once it has been
+// ended early; no later read is made.
 bool input_ended = false;
+
+// The error number of the failure that ended the input, or 0.
+int ended_by_error = 0;
+
+// Bytes read so far, and the most that may be read.
+unsigned long long bytes_read = 0;
+unsigned long long read_limit = NO_INPUT_LIMIT;
+
+// Where each block read is copied, when its take is not null.
+input_copy copy_to = {nullptr, nullptr};
 
 // Whether a read of the input may have to wait (a pipe, a terminal),
 // settled at the first read.  Before such a read the output is flushed.
@@ -74,23 +84,29 @@ void look_for_early_end() {
     __int64 mark = find_end_of_file_mark(input_descriptor, last_read_from);
     if (size < 0 || mark < 0 || mark + 1 >= size) return;
     std::snprintf(cut_message, sizeof cut_message,
-                  "%s: a byte 26 (Ctrl-Z) at offset %lld ended the input; %lld bytes after it were not read\n",
-                  message_origin, static_cast<long long>(mark), static_cast<long long>(size - mark - 1));
+                  "a byte 26 (Ctrl-Z) at offset %lld ended the input; %lld bytes after it were not read\n",
+                  static_cast<long long>(mark), static_cast<long long>(size - mark - 1));
 }
 #endif
 
 }  // namespace
 
-void start_input(int descriptor, input_mode mode) {
+void start_input(int descriptor, input_mode mode, unsigned long long limit, input_copy copy) {
     input_descriptor = descriptor;
     input_lines = mode.lines;
     input_ended = false;
+    ended_by_error = 0;
+    bytes_read = 0;
+    read_limit = limit;
+    copy_to = copy;
     kind = input_kind::unknown;
     input_next = input_block;
     input_end = input_block;
 #ifdef _WIN32
     text_mode = !mode.binary;
-    if (mode.binary) _setmode(descriptor, _O_BINARY);
+    // Set either way: the search for a byte 26 at the end of an earlier
+    // reading leaves the descriptor in binary mode.
+    _setmode(descriptor, mode.binary ? _O_BINARY : _O_TEXT);
     last_read_from = -1;
     cut_message[0] = '\0';
 #endif
@@ -104,6 +120,22 @@ const char* input_cut_short() {
 #endif
 }
 
+int input_error() { return ended_by_error; }
+
+unsigned long long input_bytes_read() { return bytes_read; }
+
+namespace {
+
+// Ends the input early, for the failure error_number (0 for a failed
+// output, which output_failure tells).
+bool end_input_early(int error_number) {
+    input_ended = true;
+    ended_by_error = error_number;
+    return false;
+}
+
+}  // namespace
+
 bool refill_input() {
     if (input_next != input_end) return true;
     if (input_ended) return false;
@@ -112,16 +144,29 @@ bool refill_input() {
     // A file never makes it wait, and its output goes out in whole buffers.
     if (kind == input_kind::unknown) kind = is_regular_file(input_descriptor) ? input_kind::file : input_kind::may_wait;
     if (kind == input_kind::may_wait) flush_output();
+    // Nothing more can be written: reading on would only waste the input.
+    if (output_failure() != 0) return end_input_early(0);
+    if (bytes_read >= read_limit) {
+        input_ended = true;
+        return false;
+    }
+    unsigned long long left = read_limit - bytes_read;
+    auto wanted = static_cast<unsigned>(left < INPUT_BLOCK_SIZE ? left : INPUT_BLOCK_SIZE);
     for (;;) {
 #ifdef _WIN32
         __int64 read_from = kind == input_kind::file && text_mode ? _lseeki64(input_descriptor, 0, SEEK_CUR) : -1;
         if (last_read_from < 0) last_read_from = read_from;
 #endif
-        auto got = kaz_read(input_descriptor, input_block, static_cast<unsigned>(INPUT_BLOCK_SIZE));
+        auto got = kaz_read(input_descriptor, input_block, wanted);
         if (got > 0) {
 #ifdef _WIN32
             last_read_from = read_from;
 #endif
+            bytes_read += static_cast<unsigned long long>(got);
+            if (copy_to.take != nullptr) {
+                int failed = copy_to.take(copy_to.state, input_block, static_cast<std::size_t>(got));
+                if (failed != 0) return end_input_early(failed);
+            }
             input_next = input_block;
             input_end = input_block + got;
             mark_input_block(static_cast<std::size_t>(got));
@@ -135,10 +180,7 @@ bool refill_input() {
             return false;
         }
         if (errno == EINTR) continue;
-        int error_number = errno;
-        flush_output();
-        report_system_error("read error", error_number);
-        finish(STATUS_FAILURE);
+        return end_input_early(errno);
     }
 }
 

@@ -1,7 +1,8 @@
 // Block input: standard input (or another descriptor) is read in large
 // blocks, and each block is marked as it arrives (byte_marks.h), so that the
 // record readers take records apart without searching them.  A failing read
-// ends the run with one line on standard error and status 1.
+// ends the input, and input_error says why; so does a failed output, since
+// nothing more can be written.
 #ifndef KAZ_STREAM_INPUT_H
 #define KAZ_STREAM_INPUT_H
 
@@ -40,17 +41,37 @@ struct input_mode {
                   // (Windows); elsewhere every stream is binary
 };
 
+// Reads no more than this many bytes: no limit.
+constexpr unsigned long long NO_INPUT_LIMIT = ~0ull;
+
+// Where each block read goes besides the readers: a copy of the input, kept
+// to be read again.  Returns 0, or the error number of a failure, which
+// ends the input.
+struct input_copy {
+    int (*take)(void* state, const unsigned char* bytes, std::size_t size);
+    void* state;
+};
+
 // Starts reading descriptor from its current position in mode, forgetting
-// any earlier input.
-void start_input(int descriptor, input_mode mode);
+// any earlier input: at most limit bytes, each block also handed to copy
+// when its take is not null.
+void start_input(int descriptor, input_mode mode, unsigned long long limit = NO_INPUT_LIMIT,
+                 input_copy copy = input_copy{nullptr, nullptr});
 
 // Makes at least one unread byte available, reading and marking the next
 // block when the current one is used up.  Returns false at the end of the
 // input, and keeps returning false once the end has been seen (a terminal
-// is not asked again after its end-of-file key).  A read error flushes the
-// output written so far, reports "<program>: read error: ..." and ends the
-// process with status 1.
+// is not asked again after its end-of-file key).  A failed read, a failed
+// copy or a failed output also end the input (input_error).
 bool refill_input();
+
+// What ended the input early: the error number of a failed read or copy,
+// or 0 when the input ended at its end (or has not ended).  A failed output
+// ends the input too, and its failure is output_failure's to tell.
+int input_error();
+
+// The bytes read from the descriptor so far.
+unsigned long long input_bytes_read();
 
 // Number of unread bytes available without reading, refilling first if there
 // are none.  Returns 0 only at the end of the input.
@@ -86,9 +107,10 @@ inline const unsigned char* next_newline(const unsigned char* from) {
 
 // Where a text-mode stream ended the input early without the reader
 // noticing: on Windows a byte 26 in a file read in text mode ends the input
-// there, and the bytes after it are never read.  Returns a message for
-// standard error ("<message_origin>: ..."), or nullptr when the input
-// ended at its end.  Meaningful once the end of the input has been seen.
+// there, and the bytes after it are never read.  Returns the message's text
+// for standard error, behind the program's and input's names (messages.h),
+// or nullptr when the input ended at its end.  Meaningful once the end of
+// the input has been seen.
 const char* input_cut_short();
 
 }  // namespace kaz

@@ -1,7 +1,11 @@
 // Buffered output.  Translated bytes are gathered in one large buffer and
 // handed on in whole buffers to the output sink: standard output for kaz,
-// or a page printer.  The sink is also told of a malformed record's
-// diagnostic and of the end of the run.
+// or a page printer for kazpdf.
+//
+// A sink that cannot take its bytes says so; the buffer then drops all
+// later output and remembers the failure, and the program asks for it
+// (output_failure) when it decides how to end.  Nothing here ends the
+// process.
 #ifndef KAZ_STREAM_OUTPUT_H
 #define KAZ_STREAM_OUTPUT_H
 
@@ -16,25 +20,22 @@ namespace kaz {
 struct output_sink {
     // Takes the next size bytes of output: whole buffers of
     // OUTPUT_BUFFER_SIZE bytes, and what is left when the output is flushed.
-    void (*take)(const unsigned char* bytes, std::size_t size);
-    // Takes the diagnostic of a malformed record (its text, newline
-    // included), after all output before it.  The run then ends with
-    // status 1.
-    void (*diagnose)(const char* message, std::size_t size);
-    // The run ends with status, all output taken; returns the status to
-    // exit with.
-    int (*end)(int status);
+    // Returns 0, or the error number of a failure to take them.
+    int (*take)(void* state, const unsigned char* bytes, std::size_t size);
+    // The sink's own state, handed to take.
+    void* state;
 };
 
-// Standard output, where kaz writes: a diagnostic goes there too, behind
-// the text before it, and also to standard error (see write_fault).
+// Standard output, written as it goes.
 extern const output_sink standard_output_sink;
 
-// Sends all later output to sink (standard_output_sink until then).
-void use_output_sink(const output_sink& sink);
+// Writes size bytes to descriptor, through short writes and interruptions.
+// Returns 0, or the error number of a failure.
+int write_to_descriptor(int descriptor, const void* bytes, std::size_t size);
 
-// What messages on standard error begin with, before ": " (kaz).
-extern const char* message_origin;
+// Sends all later output to sink (standard_output_sink until then), and
+// forgets any earlier failure.
+void use_output_sink(const output_sink& sink);
 
 // The buffer, with OUTPUT_SLACK bytes of room behind OUTPUT_BUFFER_SIZE.
 extern unsigned char output_buffer[OUTPUT_BUFFER_SIZE + OUTPUT_SLACK];
@@ -72,33 +73,17 @@ inline void write_output(const void* bytes, std::size_t size) {
 // Appends a NUL-terminated string, without its NUL.
 void write_string(const char* text);
 
-// Hands all buffered output to the sink now.
-void flush_output();
+// Hands all buffered output to the sink now.  Returns false when the sink
+// has failed, now or before.
+bool flush_output();
 
-// Writes a fault's text (a refused command line, a malformed record) to the
-// output, behind the text before it, and also to standard error, prefixed
-// "<message_origin>: ", unless standard output is a terminal or the same
-// file as standard error: there the person already sees it once.
-void write_fault(const char* text, std::size_t size);
+// The error number of the sink's first failure, or 0 while it has taken
+// everything.
+int output_failure();
 
-// Reports a malformed record's diagnostic through the sink and ends the run
-// with status 1.
-[[noreturn]] void report_malformed_record(const char* message, std::size_t size);
-
-// Writes "<message_origin>: <what>: <reason of error_number>" to standard
-// error.
-void report_system_error(const char* what, int error_number);
-
-// Writes text to standard error as it stands.
-void write_to_standard_error(const char* text, std::size_t size);
-
-// Flushes the output and ends the process with status, as the sink decides
-// it (a write error met while closing turns it into 1, with its message).
-[[noreturn]] void finish(int status);
-
-// Reports that memory could not be had ("<message_origin>: memory
-// exhausted" on standard error) and ends the run with status 1.
-[[noreturn]] void fail_out_of_memory();
+// Whether anything has reached standard output (through
+// standard_output_sink), so that closing it can report a late write error.
+bool standard_output_written();
 
 }  // namespace kaz
 

@@ -89,8 +89,10 @@ static_assert(INPUT_BLOCK_SLACK >= READ_PAST, "the input block has room for ever
 // ---- Records ----
 
 // The size the record storage starts with; it grows only for a record that
-// spans input blocks and does not fit.
+// spans input blocks and does not fit, by doubling from this size, so it
+// must hold a byte to begin with.
 constexpr std::size_t RECORD_BUFFER_SIZE = 512;
+static_assert(RECORD_BUFFER_SIZE >= 1, "the record storage starts with at least one byte");
 
 // Room behind the bytes of a gathered record that may be read.
 constexpr std::size_t STORAGE_SLACK = READ_PAST;
@@ -113,7 +115,8 @@ constexpr std::size_t OUTPUT_BUFFER_SIZE = 128 * 1024;
 constexpr std::size_t OUTPUT_SLACK = 16 * 1024;
 
 // The most bytes that place a record's line: "\n\n" or "\n\f".  They are
-// stored whole, whatever their number.
+// stored whole, whatever their number.  The translation asserts that its
+// longest carriage-control sequence fits (translate/translate.cc).
 constexpr std::size_t ADVANCE_BYTES = 2;
 
 // The longest text that write_line puts straight behind its advance; a

@@ -11,6 +11,7 @@
 set -u
 # absolute PATH: the path from anywhere, for use after the cd below.
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+. "$(dirname "$0")/read_back.sh"
 kazpdf=$(absolute "$1")
 sample=$(absolute "$2")
 picture=${3:+$(absolute "$3")}
@@ -30,25 +31,9 @@ ok() { echo "ok: $*"; }
 
 # ---- Reading a PDF back ----
 
-pages() { pdfinfo "$1" 2> /dev/null | sed -n 's/^Pages: *//p'; }
 valid() { qpdf --check "$1" > qpdf.log 2>&1; }
-page_text() { pdftotext -layout -f "$2" -l "$2" "$1" -; }
 # text PDF: its text, without the page breaks and the empty lines.
 text() { pdftotext "$@" - | tr -d '\f' | grep -v '^ *$'; }
-
-# words PDF: one line per word: page, xMin, yMin, xMax, yMax, the word.
-words() {
-    pdftotext -bbox "$1" - 2> /dev/null | awk '
-        /<page / { page++ }
-        /<word / {
-            match($0, /xMin="[0-9.]*"/); x0 = substr($0, RSTART + 6, RLENGTH - 7)
-            match($0, /yMin="[0-9.]*"/); y0 = substr($0, RSTART + 6, RLENGTH - 7)
-            match($0, /xMax="[0-9.]*"/); x1 = substr($0, RSTART + 6, RLENGTH - 7)
-            match($0, /yMax="[0-9.]*"/); y1 = substr($0, RSTART + 6, RLENGTH - 7)
-            text = $0; sub(/.*">/, "", text); sub(/<\/word>.*/, "", text)
-            print page, x0, y0, x1, y1, text
-        }'
-}
 
 # places PDF: one line per word: page, line, column, the word.  The type
 # size comes from the widest word (a character is 0.6 of it wide); a line
@@ -140,8 +125,8 @@ else
     diff page1_want <(fixed_text report.pdf 1)
     diff page2_want <(fixed_text report.pdf 2)
 fi
-if pdfinfo report.pdf | grep -q "^Title: *$sample$"; then
-    ok "sample report: the title is the file's name"
+if pdfinfo report.pdf | grep -q "^Title: *report.txt$"; then
+    ok "sample report: the title is the file's name, without its folders"
 else
     fail "sample report: title $(pdfinfo report.pdf | sed -n 's/^Title: *//p')"
 fi
@@ -206,14 +191,15 @@ awk 'BEGIN {
     for (i = 1; i <= 5; i++) printf " %-20s%102s%10.2f", "STATION " i, "", i * 1000.25
 }' > ledger.dat
 "$kazpdf" -f 133 ledger.dat -o ledger.pdf
-text -layout ledger.pdf | sed 's/ *$//' > ledger_text
+fixed_text ledger.pdf 1 > ledger_text
 awk 'BEGIN {
     ruler = ""; for (i = 1; i <= 132; i++) ruler = ruler (i % 10); print ruler
+    print ""
     print "LEDGER OF STATION ACCOUNTS"
     for (i = 1; i <= 5; i++) printf "%-20s%102s%10.2f\n", "STATION " i, "", i * 1000.25
 }' > ledger_want
 if cmp -s ledger_text ledger_want; then
-    ok "132-column listing: pdftotext -layout gives every line back at its columns, the ruler whole"
+    ok "132-column listing: pdftotext at the type's pitch gives every line back at its columns, the ruler whole"
 else
     fail "132-column listing: the text differs"
     diff ledger_want ledger_text | head -n 10
@@ -302,35 +288,114 @@ frame() {
 }
 { frame '1PAGE ONE'; frame ' MORE'; printf '\005\000\000\000 AB'; } > malformed.dat
 run malformed -v malformed.dat -o malformed.pdf
-if [ "$status" = 1 ] && [ "$(cat stderr)" = "kazpdf: malformed.dat: Not enough data read. Expected 5 bytes, read 3." ] &&
+if [ "$status" = 1 ] && [ "$(cat stderr)" = "kazpdf: malformed.dat: record 3: Not enough data read. Expected 5 bytes, read 3." ] &&
         valid malformed.pdf && [ "$(text malformed.pdf)" = "$(printf 'PAGE ONE\nMORE')" ]; then
-    ok "malformed record: status 1, the message, and a valid PDF of what came before"
+    ok "malformed record: status 1, the message with its record, and a valid PDF of what came before"
 else
     fail "malformed record: status $status, '$(cat stderr)'"
 fi
 
+# Every input accounted for: a malformed file ends its own input, and the
+# files after it are printed, each on a new sheet.
+{ frame '1FIRST FILE'; } > good1.dat
+{ frame '1SECOND FILE'; frame ' TEXT'; printf '\011\000\000\000 BROKEN'; } > bad.dat
+{ frame '1THIRD FILE'; frame ' LAST'; } > good2.dat
+run several_framed -v good1.dat bad.dat good2.dat -o several_framed.pdf
+if [ "$status" = 1 ] && [ "$(cat stderr)" = "kazpdf: bad.dat: record 3: Not enough data read. Expected 9 bytes, read 7." ] &&
+        valid several_framed.pdf && [ "$(pages several_framed.pdf)" = 3 ] &&
+        [ "$(text several_framed.pdf)" = "$(printf 'FIRST FILE\nSECOND FILE\nTEXT\nTHIRD FILE\nLAST')" ]; then
+    ok "good, malformed, good: status 1, the message, and every file's pages"
+else
+    fail "good, malformed, good: status $status, '$(cat stderr)', $(pages several_framed.pdf) pages: $(text several_framed.pdf | tr '\n' '|')"
+fi
+
 run missing no-such-file.txt -o missing.pdf
-if [ "$status" = 1 ] && grep -q "^kazpdf: no-such-file.txt: " stderr && ! [ -e missing.pdf ]; then
+if [ "$status" = 1 ] && grep -q "^kazpdf: no-such-file.txt: No such file or directory$" stderr && ! [ -e missing.pdf ]; then
     ok "a missing file: status 1, a message, no PDF"
 else
     fail "a missing file: status $status, '$(cat stderr)'"
 fi
+run missing_among missing-too.txt blank_between.txt -o missing_among.pdf
+if [ "$status" = 1 ] && grep -q "^kazpdf: missing-too.txt: No such file or directory$" stderr &&
+        [ "$(pages missing_among.pdf)" = 3 ]; then
+    ok "a missing file among others: status 1, a message, the others printed"
+else
+    fail "a missing file among others: status $status, '$(cat stderr)'"
+fi
 
-# ---- The command line ----
+# A write that fails: status 1 and a message; /dev/full is written where it
+# stands, as a device.
+run full blank_between.txt -o /dev/full
+if [ "$status" = 1 ] && grep -q "^kazpdf: /dev/full: write error: No space left on device$" stderr; then
+    ok "a full device: status 1 and the write error"
+else
+    fail "a full device: status $status, '$(cat stderr)'"
+fi
 
-run help --help
-if [ "$status" = 0 ] && grep -q "^Usage: kazpdf " stdout && ! [ -s stderr ]; then ok "--help"; else fail "--help: status $status"; fi
-run version --version
-if [ "$status" = 0 ] && grep -q "^kazpdf [0-9]" stdout && grep -q "MIT" stdout; then ok "--version"; else fail "--version: status $status"; fi
-for arguments in "--frobnicate" "-x" "-f" "-f 1e3" "--paper=a3" "--lines=0" "--title" "--help=yes"; do
-    # shellcheck disable=SC2086
-    run usage blank_between.txt $arguments
-    if [ "$status" = 2 ] && grep -q "^kazpdf: " stderr && ! [ -s stdout ]; then
-        ok "usage error '$arguments': status 2 and a message"
+# Out of memory: a line of 64 MB needs more than 40 MB of address space
+# allows.  kazpdf says so, ends with status 1, and leaves no file behind.
+if [ -z "${KAZ_SANITIZED:-}${KAZ_EMULATED:-}" ]; then
+    head -c 64000000 /dev/zero | tr '\0' 'X' > huge_line.txt
+    (ulimit -v 40000 && exec "$kazpdf" huge_line.txt -o huge.pdf) > stdout 2> stderr
+    status=$?
+    if [ "$status" = 1 ] && [ "$(cat stderr)" = "kazpdf: huge_line.txt: memory exhausted" ] && ! [ -e huge.pdf ] &&
+            [ -z "$(ls -A | grep '^\.huge')" ]; then
+        ok "memory exhausted: status 1, the message, and no file left behind"
     else
-        fail "usage error '$arguments': status $status, '$(cat stderr)'"
+        fail "memory exhausted: status $status, '$(cat stderr)', $(ls -la huge.pdf .huge* 2>&1 | head -3)"
     fi
+    rm -f huge_line.txt
+else
+    echo "skipped: memory exhausted (address space limits measure the sanitizer or the emulator, not kazpdf)"
+fi
+
+# ---- Characters and the text layer ----
+
+# A line with the bytes a PDF string must escape, a four-byte UTF-8
+# character (drawn as one replacement, itself in the text), and a title
+# with parentheses and an emoji.
+printf ' F(X) = A\\B ))((\n \360\237\230\200 X\n' > escapes.txt
+title=$(printf 'Run (2) \360\237\232\200')
+"$kazpdf" --title "$title" escapes.txt -o escapes.pdf 2> stderr
+if valid escapes.pdf && [ "$(text escapes.pdf)" = "$(printf 'F(X) = A\\B ))((\n\360\237\230\200 X')" ] &&
+        [ "$(pdfinfo escapes.pdf | sed -n "s/^Title: *//p")" = "$title" ]; then
+    ok "escapes: the line, the four-byte character and the title come back as they were"
+else
+    fail "escapes: '$(text escapes.pdf | tr '\n' '|')', $(pdfinfo escapes.pdf | grep Title)"
+fi
+# A title byte 0x80 alone is code page 1252's euro sign.
+"$kazpdf" --title "$(printf 'Cost \200')" escapes.txt -o euro.pdf
+if pdfinfo euro.pdf | grep -q "^Title: *Cost €$"; then ok "a title byte 0x80 is the euro sign"; else fail "title 0x80: $(pdfinfo euro.pdf | grep Title)"; fi
+
+# ---- Many pages ----
+
+# 40 pages: the page tree has nodes of at most 32 pages under its root, and
+# the pages stand in order.
+awk 'BEGIN { for (p = 1; p <= 40; p++) printf "1PAGE%d\n", p }' > forty.txt
+"$kazpdf" forty.txt -o forty.pdf
+in_order=yes
+for p in 1 2 11 32 33 40; do
+    [ "$(pdftotext -f "$p" -l "$p" forty.pdf - | tr -d '\f\n')" = "PAGE$p" ] || in_order="page $p"
 done
+tree=$(qpdf --json=2 --json-key=qpdf forty.pdf | python3 -c '
+import json, sys
+objects = json.load(sys.stdin)["qpdf"][1]
+nodes = [v["value"] for v in objects.values() if isinstance(v.get("value"), dict) and v["value"].get("/Type") == "/Pages"]
+root = [n for n in nodes if "/Parent" not in n]
+print(len(root), root[0]["/Count"] if root else 0, sorted(len(n["/Kids"]) for n in nodes))')
+if valid forty.pdf && [ "$in_order" = yes ] && [ "$tree" = "1 40 [2, 8, 32]" ]; then
+    ok "40 pages: in order, under a root of two nodes of 32 and 8"
+else
+    fail "40 pages: order $in_order, tree $tree"
+fi
+
+# ---- Layout ----
+
+# A blank record before an eject keeps the first sheet for the page.
+printf '  \n1PAGE\n' > blank_then_page.txt
+"$kazpdf" blank_then_page.txt -o blank_then_page.pdf
+check_pages "a blank record, then a new page" blank_then_page.pdf 1
+
 if script -q -c true /dev/null > /dev/null 2>&1; then
     script -q -e -c "\"$kazpdf\" blank_between.txt" /dev/null > terminal 2>&1
     status=$?

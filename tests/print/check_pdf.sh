@@ -34,21 +34,7 @@ landscape() { enscript -q -B -r -f Courier7 "$@" -o - | ps2pdf - -; }
 (cd "$work" && "$ledger_program") || fail "the ledger program did not run"
 "$kaz" -f 133 < "$work/ledger.dat" | landscape -a 2- > "$work/ledger.pdf"
 
-pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
-# page_text PDF N: the text of page N, as laid out on the page.
-page_text() { pdftotext -layout -f "$2" -l "$2" "$1" -; }
-# words PDF: one line per word: page, xMin, yMin, xMax, the word.
-words() {
-    pdftotext -bbox "$1" - | awk '
-        /<page / { page++ }
-        /<word / {
-            match($0, /xMin="[0-9.]*"/); x0 = substr($0, RSTART + 6, RLENGTH - 7)
-            match($0, /yMin="[0-9.]*"/); y0 = substr($0, RSTART + 6, RLENGTH - 7)
-            match($0, /xMax="[0-9.]*"/); x1 = substr($0, RSTART + 6, RLENGTH - 7)
-            text = $0; sub(/.*">/, "", text); sub(/<\/word>.*/, "", text)
-            print page, x0, y0, x1, text
-        }'
-}
+. "$(dirname "$0")/../pdf/read_back.sh"
 
 check_pages() {
     got=$(pages "$1")
@@ -92,8 +78,8 @@ underlined() {
     underscores=$(printf '%s' "$3" | tr '[:print:]' '_')
     words "$1" > "$work/words"
     if awk -v page="$2" -v word="$3" -v line="$underscores" '
-        $1 == page && $5 == word { at[$2 " " $3 " " $4] = 1 }
-        $1 == page && $5 == line { under[$2 " " $3 " " $4] = 1 }
+        $1 == page && $6 == word { at[$2 " " $3 " " $4] = 1 }
+        $1 == page && $6 == line { under[$2 " " $3 " " $4] = 1 }
         END { for (place in at) if (place in under) found = 1; exit !found }' "$work/words"; then
         echo "ok: $(basename "$1") page $2: '$3' is underlined"
     else

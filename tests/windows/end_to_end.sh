@@ -20,8 +20,8 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # The identification string behind its marker, from the one place it is
 # written.
-identification=$(sed -n 's/.*"@(#)\([^"][^"]*\)".*/\1/p' "$here/../../src/cli/cli.cc")
-[ -n "$identification" ] || { echo "no identification string in src/cli/cli.cc"; exit 1; }
+identification=$(sed -n 's/.*"@(#)\([^"][^"]*\)".*/\1/p' "$here/../../src/version/version.cc")
+[ -n "$identification" ] || { echo "no identification string in src/version/version.cc"; exit 1; }
 loader=$1
 export WINEARCH=$2
 exe=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")

@@ -1,0 +1,174 @@
+#include "kaz/kaz.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "input/record_reader.h"
+#include "messages/exit_status.h"
+#include "messages/messages.h"
+#include "options/options.h"
+#include "stream/input.h"
+#include "stream/output.h"
+#include "stream/system.h"
+#include "translate/translate.h"
+#include "version/version.h"
+
+namespace kaz {
+
+namespace {
+
+const char USAGE[] =
+    "usage:   \"kaz\" or \"kaz /v\" or \"kaz /f recordsize\"\n"
+    "example: \"type fort.7 | kaz\"  or  \"kaz < fort.7\" \n";
+
+const char HELP[] =
+    "Usage: kaz [-v | -f RECORDSIZE] < INPUT > OUTPUT\n"
+    "Translate the carriage control of a Fortran program's printed output into\n"
+    "plain text: newlines, form feeds and carriage returns, tabs expanded to\n"
+    "stops every 8 columns.  Reads standard input, writes standard output.\n"
+    "\n"
+    "Input forms:\n"
+    "  (none)          text lines: each line is a record (formatted output)\n"
+    "  -v              length-framed records: a 4-byte little-endian length,\n"
+    "                  the record, the length again (unformatted sequential)\n"
+    "  -f RECORDSIZE   fixed-length records of RECORDSIZE bytes, a decimal\n"
+    "                  number (unformatted direct access; 133 for a line\n"
+    "                  printer's 132 columns)\n"
+    "Options begin with - or /; letters may be combined, as in -vf 80.\n"
+    "\n"
+    "Other options:\n"
+    "  -V              print the program's identification and exit\n"
+    "  -h, -?          print the short usage text and exit\n"
+    "  --help          print this help and exit\n"
+    "  --version       print the version and licence and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the input was translated\n"
+    "  1    a malformed record (its message follows the text on standard\n"
+    "       output), or a failing standard stream\n"
+    "  255  (-1) the usage or version text was written (-h, -?, -V,\n"
+    "       or a command-line fault)\n"
+    "\n"
+    "Full documentation: man kaz\n";
+
+// Whether what goes to standard output is seen where standard error is: on
+// a terminal, or in the same file.
+bool output_seen_with_errors() {
+    if (kaz_isatty(STANDARD_OUTPUT)) return true;
+    return same_file(STANDARD_OUTPUT, STANDARD_ERROR);
+}
+
+// Writes a fault's text (the usage text of a refused command line, a
+// malformed record's diagnostic) to the output, behind the text before it,
+// and also to standard error behind "kaz: ", unless standard output is a
+// terminal or the same file as standard error: there the person already
+// sees it once.
+void write_fault(const char* text, std::size_t size) {
+    write_output(text, size);
+    if (output_seen_with_errors()) return;
+    write_message_prefix();
+    write_to_standard_error(text, size);
+}
+
+// Ends the run: hands on the output, and says what failed, if anything,
+// after what the run said itself.  Returns the status to exit with.
+int end_run(int status) {
+    flush_output();
+    if (int failed = output_failure()) {
+        report_system_error("write error", failed);
+        return STATUS_FAILURE;
+    }
+    // Some file systems report a failed write only when the file is closed.
+    if (standard_output_written() && kaz_close(STANDARD_OUTPUT) != 0 && errno != EINTR) {
+        report_system_error("write error", errno);
+        return STATUS_FAILURE;
+    }
+    // An input that a text-mode stream cut short is a failure too, said
+    // after everything translated before it.
+    if (const char* cut = input_cut_short()) {
+        write_message_prefix();
+        write_to_standard_error(cut, std::strlen(cut));
+        if (status == STATUS_SUCCESS) status = STATUS_FAILURE;
+    }
+    return status;
+}
+
+// Writes the text that the command line asks for instead of a run, and
+// returns the status to end with.
+int answer_request(option_request request) {
+    switch (request) {
+        case option_request::fault:
+            write_fault(USAGE, sizeof USAGE - 1);
+            return STATUS_COMMAND_LINE;
+        case option_request::usage:
+            write_output(USAGE, sizeof USAGE - 1);
+            return STATUS_COMMAND_LINE;
+        case option_request::version:
+            write_string("\nProgram: ");
+            write_string(IDENTIFICATION_STRING + IDENTIFICATION_MARKER_LENGTH);
+            write_string("\n");
+            return STATUS_COMMAND_LINE;
+        case option_request::help:
+            write_output(HELP, sizeof HELP - 1);
+            return STATUS_SUCCESS;
+        case option_request::long_version:
+            write_string("kaz ");
+            write_string(program_version());
+            write_string("\n");
+            write_string(LICENCE_LINES);
+            return STATUS_SUCCESS;
+        case option_request::run:
+            break;
+    }
+    return STATUS_SUCCESS;
+}
+
+// Says how the translation ended, when it did not end at the end of the
+// input, and returns the status.
+int report_translation(const translation& done, const record_buffer& buffer) {
+    if (done.ended == read_result::end) return STATUS_SUCCESS;
+    // What was translated goes out first; should that fail, the write error
+    // is all there is to say.
+    if (!flush_output()) return STATUS_FAILURE;
+    switch (done.ended) {
+        case read_result::malformed:
+            write_fault(buffer.diagnostic, buffer.diagnostic_size);
+            break;
+        case read_result::read_error:
+            if (input_error() != 0) report_system_error("read error", input_error());
+            break;
+        case read_result::out_of_memory:
+            report_out_of_memory();
+            break;
+        case read_result::end:
+        case read_result::record:
+            break;
+    }
+    return STATUS_FAILURE;
+}
+
+}  // namespace
+
+int run_kaz(int argc, const char* const* argv) {
+    set_program_name("kaz");
+    // The one record buffer, allocated before anything else, as the run
+    // settings' defaults are set.
+    record_buffer buffer;
+    if (!allocate_record_buffer(buffer)) {
+        report_out_of_memory();
+        return STATUS_FAILURE;
+    }
+    record_options decided;
+    option_fault fault;
+    option_request request = scan_options(argc, argv, PLAIN_GRAMMAR, decided, fault);
+    if (request != option_request::run) return end_run(answer_request(request));
+    record_reader reader = start_reading(decided.form, STANDARD_INPUT);
+    // The count: the record size for fixed-length records; the other readers
+    // store each record's length in it.
+    std::int32_t count = decided.record_size;
+    translation done = translate_records(reader, buffer, count);
+    return end_run(report_translation(done, buffer));
+}
+
+}  // namespace kaz

@@ -1,0 +1,354 @@
+#include "kazpdf/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "stream/system.h"
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <climits>
+#include <unistd.h>
+#endif
+
+namespace kaz {
+
+namespace {
+
+#ifdef _WIN32
+// A path of the command line, in the system's code page, as UTF-16.
+std::wstring wide(const std::string& path) {
+    int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring text(size > 0 ? static_cast<std::size_t>(size) : 1, L'\0');
+    if (size > 0) MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &text[0], size);
+    text.resize(text.empty() ? 0 : text.size() - 1);
+    return text;
+}
+
+file_identity identity_of_handle(HANDLE handle) {
+    file_identity identity;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information)) return identity;
+    identity.known = true;
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.index = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    return identity;
+}
+#endif
+
+}  // namespace
+
+file_identity identity_of_descriptor(int descriptor) {
+#ifdef _WIN32
+    // Pipes and consoles have no file index: they name no file.
+    if (!is_regular(descriptor)) return file_identity{};
+    return identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
+#else
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) return file_identity{};
+    return file_identity{true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+#endif
+}
+
+file_identity identity_of_path(const std::string& path) {
+#ifdef _WIN32
+    HANDLE handle = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return file_identity{};
+    file_identity identity = identity_of_handle(handle);
+    CloseHandle(handle);
+    return identity;
+#else
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return file_identity{};
+    return file_identity{true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+#endif
+}
+
+int open_to_read(const std::string& path) {
+#ifdef _WIN32
+    // In the text mode of the system's streams, as kaz reads standard
+    // input; the reader of length-framed records switches to binary.
+    return _open(path.c_str(), _O_RDONLY);
+#else
+    return open(path.c_str(), O_RDONLY);
+#endif
+}
+
+bool is_regular(int descriptor) { return is_regular_file(descriptor); }
+
+long long position_of(int descriptor) {
+#ifdef _WIN32
+    return _lseeki64(descriptor, 0, SEEK_CUR);
+#else
+    return static_cast<long long>(lseek(descriptor, 0, SEEK_CUR));
+#endif
+}
+
+bool move_to(int descriptor, long long position) {
+#ifdef _WIN32
+    return _lseeki64(descriptor, position, SEEK_SET) == position;
+#else
+    return lseek(descriptor, static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position);
+#endif
+}
+
+int make_scratch_file() {
+#ifdef _WIN32
+    wchar_t folder[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) {
+        errno = ENOENT;
+        return -1;
+    }
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        wchar_t name[MAX_PATH + 64];
+        _snwprintf(name, sizeof name / sizeof name[0], L"%lskazpdf-%lu-%u.tmp", folder,
+                   static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+        int descriptor = _wopen(name, _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    }
+    return -1;
+#else
+    const char* folder = std::getenv("TMPDIR");
+    std::string name = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    name += "/kazpdf-XXXXXX";
+    std::vector<char> path(name.begin(), name.end());
+    path.push_back('\0');
+    int descriptor = mkstemp(path.data());
+    if (descriptor >= 0) unlink(path.data());
+    return descriptor;
+#endif
+}
+
+// ---- The output ----
+
+namespace {
+
+// The temporary file to remove should a signal end the process, as a
+// fixed buffer that the signal handler can read.
+char pending_temporary[4096];
+volatile std::sig_atomic_t temporary_pending = 0;
+
+#ifdef _WIN32
+// The temporary file's handle, closed before it is removed: Windows
+// removes no open file.
+HANDLE pending_handle = INVALID_HANDLE_VALUE;
+wchar_t pending_wide[4096];
+
+BOOL WINAPI on_console_event(DWORD) {
+    if (temporary_pending) {
+        if (pending_handle != INVALID_HANDLE_VALUE) CloseHandle(pending_handle);
+        DeleteFileW(pending_wide);
+    }
+    ExitProcess(1);
+    return TRUE;
+}
+#else
+void on_signal(int number) {
+    if (temporary_pending) unlink(pending_temporary);
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+}
+#endif
+
+void watch_for_signals(const output_target& target) {
+    if (target.temporary.size() >= sizeof pending_temporary) return;
+    std::memcpy(pending_temporary, target.temporary.c_str(), target.temporary.size() + 1);
+#ifdef _WIN32
+    std::wstring name = wide(target.temporary);
+    if (name.size() < sizeof pending_wide / sizeof pending_wide[0]) {
+        std::memcpy(pending_wide, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+    }
+    pending_handle = reinterpret_cast<HANDLE>(_get_osfhandle(target.descriptor));
+    temporary_pending = 1;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+#else
+    temporary_pending = 1;
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, on_signal);
+#endif
+}
+
+void stop_watching() {
+    temporary_pending = 0;
+#ifdef _WIN32
+    pending_handle = INVALID_HANDLE_VALUE;
+#endif
+}
+
+}  // namespace
+
+std::string folder_of(const std::string& path) {
+#ifdef _WIN32
+    std::size_t separator = path.find_last_of("/\\:");
+#else
+    std::size_t separator = path.find_last_of('/');
+#endif
+    return separator == std::string::npos ? "" : path.substr(0, separator + 1);
+}
+
+std::string base_of(const std::string& path) { return path.substr(folder_of(path).size()); }
+
+int look_at_output(const std::string& path, output_target& target) {
+    target = output_target{};
+    target.path = path;
+    if (path.empty()) {
+        target.shown = "standard output";
+        return 0;
+    }
+    target.shown = path;
+    target.final_path = path;
+#ifdef _WIN32
+    DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        target.replaces = true;
+        return 0;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+    target.identity = identity_of_path(path);
+    struct _stat64 status;
+    target.replaces = _wstat64(wide(path).c_str(), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+    target.existed = true;
+    target.mode = static_cast<unsigned>(status.st_mode);
+    return 0;
+#else
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT) return errno;
+        // A link that leads nowhere yet is followed to where it leads.
+        char resolved[PATH_MAX + 1];
+        ssize_t length = readlink(path.c_str(), resolved, PATH_MAX);
+        if (length > 0) {
+            resolved[length] = '\0';
+            target.final_path = resolved[0] == '/' ? resolved : folder_of(path) + resolved;
+        }
+        target.replaces = true;
+        return 0;
+    }
+    if (S_ISDIR(status.st_mode)) return EISDIR;
+    target.identity = file_identity{true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    target.existed = true;
+    target.mode = static_cast<unsigned>(status.st_mode & 07777);
+    // A device, a pipe, or a path into /dev (such as /dev/stdout, whatever
+    // it leads to) is written where it stands.
+    target.replaces = S_ISREG(status.st_mode) && path.compare(0, 5, "/dev/") != 0;
+    if (target.replaces) {
+        // A link is followed, so that the file it leads to is replaced and
+        // the link stays.
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (resolved != nullptr) {
+            target.final_path = resolved;
+            std::free(resolved);
+        }
+    }
+    return 0;
+#endif
+}
+
+int open_output(output_target& target) {
+    if (target.path.empty()) {
+#ifdef _WIN32
+        // A text-mode stream would turn every newline of the PDF into CR-LF.
+        _setmode(STANDARD_OUTPUT, _O_BINARY);
+#endif
+        target.descriptor = STANDARD_OUTPUT;
+        return 0;
+    }
+    if (!target.replaces) {
+#ifdef _WIN32
+        target.descriptor = _open(target.path.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
+#else
+        target.descriptor = open(target.path.c_str(), O_WRONLY | O_TRUNC);
+#endif
+        return target.descriptor < 0 ? errno : 0;
+    }
+    // The temporary file stands beside the one it replaces, so that the
+    // rename stays on one file system.
+    std::string stem = folder_of(target.final_path) + "." + base_of(target.final_path) + ".kazpdf-";
+#ifdef _WIN32
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, "%lu-%u.tmp", static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+        target.temporary = stem + suffix;
+        target.descriptor = _wopen(wide(target.temporary).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                                   _S_IREAD | _S_IWRITE);
+        if (target.descriptor >= 0 || errno != EEXIST) break;
+    }
+#else
+    std::string pattern = stem + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    target.descriptor = mkstemp(name.data());
+    target.temporary = name.data();
+#endif
+    if (target.descriptor < 0) return errno;
+    watch_for_signals(target);
+    return 0;
+}
+
+int commit_output(output_target& target) {
+    if (target.path.empty()) return 0;
+    int failed = 0;
+    if (!target.replaces) {
+        if (kaz_close(target.descriptor) != 0 && errno != EINTR) failed = errno;
+        target.descriptor = -1;
+        return failed;
+    }
+#ifdef _WIN32
+    if (_commit(target.descriptor) != 0) failed = errno;
+    if (kaz_close(target.descriptor) != 0 && failed == 0) failed = errno;
+    target.descriptor = -1;
+    if (failed == 0 && target.existed) {
+        _wchmod(wide(target.temporary).c_str(), (target.mode & _S_IWRITE) ? _S_IREAD | _S_IWRITE : _S_IREAD);
+    }
+    if (failed == 0 && !MoveFileExW(wide(target.temporary).c_str(), wide(target.final_path).c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        failed = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    }
+#else
+    // A new file gets the permissions that the process's umask leaves of
+    // read and write for all; an old one keeps its own.
+    mode_t mode = static_cast<mode_t>(target.mode);
+    if (!target.existed) {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(target.descriptor, mode) != 0) failed = errno;
+    if (failed == 0 && fsync(target.descriptor) != 0 && errno != EINVAL) failed = errno;
+    if (kaz_close(target.descriptor) != 0 && failed == 0 && errno != EINTR) failed = errno;
+    target.descriptor = -1;
+    if (failed == 0 && rename(target.temporary.c_str(), target.final_path.c_str()) != 0) failed = errno;
+#endif
+    if (failed != 0) {
+        abandon_output(target);
+        return failed;
+    }
+    stop_watching();
+    return 0;
+}
+
+void abandon_output(output_target& target) {
+    if (target.path.empty()) return;
+    if (target.descriptor >= 0) kaz_close(target.descriptor);
+    target.descriptor = -1;
+    if (target.replaces && !target.temporary.empty()) {
+#ifdef _WIN32
+        DeleteFileW(wide(target.temporary).c_str());
+#else
+        unlink(target.temporary.c_str());
+#endif
+    }
+    stop_watching();
+}
+
+}  // namespace kaz

@@ -1,0 +1,92 @@
+// kazpdf's files: the inputs, what names one file whatever path leads to
+// it, scratch files, and the output, which replaces an existing file only
+// once the new one is whole.
+#ifndef KAZ_KAZPDF_FILES_H
+#define KAZ_KAZPDF_FILES_H
+
+#include <cstdint>
+#include <string>
+
+namespace kaz {
+
+// What names one file on its disk, whatever path or link leads to it: the
+// device and inode on POSIX systems, the volume serial number and file
+// index on Windows (so that names differing only in case are one file).
+struct file_identity {
+    bool known = false;
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+};
+
+file_identity identity_of_descriptor(int descriptor);
+
+// Of the file a path names now, links followed; unknown when none.
+file_identity identity_of_path(const std::string& path);
+
+inline bool same_file(const file_identity& a, const file_identity& b) {
+    return a.known && b.known && a.volume == b.volume && a.index == b.index;
+}
+
+// The folder of a path, with its separator ("" for the current folder), and
+// the name within it.
+std::string folder_of(const std::string& path);
+std::string base_of(const std::string& path);
+
+// Opens a file to read, in the system's text mode where it has one (as
+// standard input is); returns its descriptor, or -1 with errno set.
+int open_to_read(const std::string& path);
+
+// Whether descriptor is a regular file, which can be read twice.
+bool is_regular(int descriptor);
+
+// Where reading descriptor stands, and sets it there again; -1 and false
+// where it cannot be moved.
+long long position_of(int descriptor);
+bool move_to(int descriptor, long long position);
+
+// A scratch file in the system's temporary folder (TMPDIR, or the Windows
+// temporary folder), open for reading and writing in binary, gone from the
+// folder at once or when closed.  Returns -1, with errno set, when none can
+// be had.
+int make_scratch_file();
+
+// The output: standard output, a file written where it stands (one that
+// exists and is no regular file: /dev/null, a pipe), or a file replaced
+// whole, through a temporary file beside it.
+struct output_target {
+    std::string path;          // as given; empty for standard output
+    std::string shown;         // in messages
+    int descriptor = -1;
+    bool replaces = false;     // through a temporary file, renamed at the end
+    std::string final_path;    // the file replaced, links followed
+    std::string temporary;     // the temporary file's path
+    bool existed = false;      // the file replaced existed: its permission
+    unsigned mode = 0;         // bits are kept
+    file_identity identity;    // of the file the path names now, if any
+};
+
+// Finds what path names (empty for standard output), before anything is
+// opened: its identity, and whether it would be replaced or written where
+// it stands.  Returns 0, or the error number of what stops it.
+int look_at_output(const std::string& path, output_target& target);
+
+// Opens the output: the temporary file beside the file to replace, the
+// file itself, or standard output (in binary).  Returns 0, or the error
+// number.  From here until it is committed or abandoned, SIGINT, SIGTERM
+// and SIGHUP (Ctrl-C and closing the console on Windows) remove the
+// temporary file before the process ends.
+int open_output(output_target& target);
+
+// Makes the output whole: flushes it to disk, closes it, gives it the
+// replaced file's permission bits and renames it over that file.  Returns
+// 0, or the error number (the temporary file is then removed, and the old
+// file stays).
+int commit_output(output_target& target);
+
+// Gives the output up: a temporary file is closed and removed, and the file
+// it would have replaced stays as it was.
+void abandon_output(output_target& target);
+
+}  // namespace kaz
+
+#endif

@@ -1,0 +1,156 @@
+#include "kazpdf/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "messages/messages.h"
+
+namespace kaz {
+
+const char KAZPDF_HELP[] =
+    "Usage: kazpdf [OPTION]... [FILE]...\n"
+    "Print the carriage-controlled output of Fortran programs to a PDF: each\n"
+    "page the program ejected on a page of its own, overprinted lines as they\n"
+    "looked on paper.  With no FILE, or when FILE is -, read standard input;\n"
+    "several files make one PDF, each starting on a new sheet.\n"
+    "\n"
+    "Input forms, as for kaz (letters may be combined, as in -vf 80):\n"
+    "  (none)             text lines: each line is a record\n"
+    "  -v                 length-framed records (unformatted sequential)\n"
+    "  -f RECORDSIZE      fixed-length records of RECORDSIZE bytes (direct access)\n"
+    "\n"
+    "Output:\n"
+    "  -o, --output=FILE  write the PDF to FILE, replacing it only once the new\n"
+    "                     PDF is whole (default: standard output, never a\n"
+    "                     terminal)\n"
+    "      --title=TITLE  the document's title (default: the first file's name)\n"
+    "      --paper=NAME   a4, letter or legal (default: $PAPERSIZE, then\n"
+    "                     /etc/papersize, then a4)\n"
+    "      --portrait     upright pages\n"
+    "      --landscape    sideways pages (default: whichever gives larger type)\n"
+    "      --lines=N      N lines on a sheet (default: the longest page that\n"
+    "                     fits at 6 points; longer pages go on over sheets)\n"
+    "      --verbose      say the paper, type and sheets chosen\n"
+    "  -h, -?, --help     print this help and exit\n"
+    "  -V, --version      print the version and licence and exit\n"
+    "\n"
+    "Exit status: 0 on success; 1 for a malformed record (the pages before it\n"
+    "and the other files are still printed) or a failing file; 2 for a\n"
+    "command line kazpdf refuses.\n"
+    "\n"
+    "Full documentation: man kazpdf\n";
+
+namespace {
+
+// The long options that take a value.
+const char* const VALUED[] = {"output", "title", "paper", "lines", nullptr};
+
+// Where a refusal's text is put together.
+char refusal[512];
+
+const char* refuse(const char* format, const char* value) {
+    std::snprintf(refusal, sizeof refusal, format, value);
+    return refusal;
+}
+
+// Reads a count of lines: decimal digits, at least 1.
+bool read_lines(const char* text, std::uint32_t& lines) {
+    std::int32_t value = 0;
+    if (!read_record_size(text, value) || value < 1) return false;
+    lines = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// Takes an operand, -o, or a long option.
+const char* take(void* state, char letter, const char* name, const char* value) {
+    auto& options = *static_cast<kazpdf_options*>(state);
+    if (letter == 0 && name == nullptr) {
+        options.files.push_back(value);
+        return nullptr;
+    }
+    std::string option = name != nullptr ? name : letter == 'o' ? "output" : "";
+    if (option == "output") {
+        if (*value == '\0') return "the output file's name is empty";
+        options.output = value;
+    } else if (option == "title") {
+        options.title = value;
+        options.titled = true;
+    } else if (option == "paper") {
+        if (!find_paper(value, options.paper)) return refuse("unknown paper '%s' (a4, letter or legal)", value);
+        options.paper_given = true;
+    } else if (option == "lines") {
+        if (!read_lines(value, options.lines)) return refuse("invalid number of lines '%s'", value);
+    } else if (option == "portrait") {
+        options.turn = orientation::portrait;
+    } else if (option == "landscape") {
+        options.turn = orientation::landscape;
+    } else if (option == "verbose") {
+        options.verbose = true;
+    } else {
+        return "";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+option_request read_kazpdf_options(int argc, const char* const* argv, kazpdf_options& options) {
+    // "/" begins an option only on Windows, where options always have; on
+    // other systems a path such as /tmp/x.lis is a file.
+#ifdef _WIN32
+    constexpr bool SLASH = true;
+#else
+    constexpr bool SLASH = false;
+#endif
+    option_grammar grammar{SLASH, "o", true, true, VALUED, take, &options};
+    option_fault fault;
+    option_request request = scan_options(argc, argv, grammar, options.forms, fault);
+    if (request == option_request::run && options.forms.form == input_form::fixed_length &&
+        options.forms.record_size == 0) {
+        fault.kind = fault_kind::program;
+        fault.message = "the record size must be at least 1";
+        request = option_request::fault;
+    }
+    if (request != option_request::fault) return request;
+    char text[1024];
+    describe_fault(fault, "kazpdf", text, sizeof text);
+    say(text);
+    say("try 'kazpdf --help' for more information");
+    return request;
+}
+
+std::string read_papersize_file(std::FILE* file) {
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        char word[256];
+        char* hash = std::strchr(line, '#');
+        if (hash != nullptr) *hash = '\0';
+        if (std::sscanf(line, "%255s", word) == 1) return word;
+    }
+    return "";
+}
+
+paper_size default_paper() {
+    paper_size paper{};
+    const char* environment = std::getenv("PAPERSIZE");
+    if (environment != nullptr && *environment != '\0') {
+        if (find_paper(environment, paper)) return paper;
+        say_formatted("paper '%s' from PAPERSIZE is not one of a4, letter or legal; asking /etc/papersize", environment);
+    }
+#ifndef _WIN32
+    // Debian's convention: the first word of /etc/papersize that is not a
+    // comment.
+    if (std::FILE* file = std::fopen("/etc/papersize", "r")) {
+        std::string name = read_papersize_file(file);
+        std::fclose(file);
+        if (!name.empty()) {
+            if (find_paper(name.c_str(), paper)) return paper;
+            say_formatted("paper '%s' from /etc/papersize is not one of a4, letter or legal; using a4", name.c_str());
+        }
+    }
+#endif
+    find_paper("a4", paper);
+    return paper;
+}
+
+}  // namespace kaz

@@ -1,0 +1,487 @@
+#include "kazpdf/run.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "input/record_reader.h"
+#include "kazpdf/files.h"
+#include "kazpdf/hints.h"
+#include "kazpdf/options.h"
+#include "messages/exit_status.h"
+#include "messages/messages.h"
+#include "pdf/document.h"
+#include "pdf/encoding.h"
+#include "pdf/fold_marks.h"
+#include "pdf/information.h"
+#include "pdf/measure.h"
+#include "pdf/printer.h"
+#include "pdf/sheet.h"
+#include "pdf/text_layer.h"
+#include "stream/input.h"
+#include "stream/output.h"
+#include "stream/system.h"
+#include "translate/translate.h"
+#include "version/version.h"
+
+namespace kaz {
+
+namespace {
+
+// ---- The inputs ----
+
+// An input of the listing, as both passes read it.
+struct listing_input {
+    std::string name;                    // as given ("-" for standard input)
+    std::string shown;                   // in messages: the name, or
+                                         // "standard input"
+    int descriptor = -1;                 // -1: it could not be opened
+    bool read_in_place = false;          // a regular file, read again where
+                                         // it stands; otherwise its copy is
+    long long start = 0;                 // where its reading starts
+    unsigned long long copy_start = 0;   // where its copy starts in the spool
+    unsigned long long bytes = 0;        // read in the first pass
+    std::uint64_t records = 0;           // translated in the first pass
+    first_block first;                   // what its first block showed
+    bool failed = false;                 // could not be read: left out
+};
+
+// The copy of the inputs that cannot be read twice (standard input that is
+// a pipe or a terminal), made as the first pass reads them.
+struct spool {
+    int descriptor = -1;
+    unsigned long long size = 0;   // bytes copied
+    int error = 0;                 // of the first failure to copy
+};
+
+int copy_to_spool(void* state, const unsigned char* bytes, std::size_t size) {
+    auto& copy = *static_cast<spool*>(state);
+    if (copy.descriptor < 0) {
+        copy.descriptor = make_scratch_file();
+        if (copy.descriptor < 0) copy.error = errno;
+    }
+    if (copy.error == 0) copy.error = write_to_descriptor(copy.descriptor, bytes, size);
+    copy.size += size;
+    return copy.error;
+}
+
+int make_scratch(void*) { return make_scratch_file(); }
+
+// The title of an input: the file's own name, without its folders.
+std::string base_name(const std::string& path) {
+    std::string base = base_of(path);
+    return base.empty() ? path : base;
+}
+
+// ---- The two passes ----
+
+// The first pass: the printer drives a measurer.
+struct measuring {
+    printer device;
+    measurer measures;
+};
+
+int take_for_measuring(void* state, const unsigned char* bytes, std::size_t size) {
+    auto& pass = *static_cast<measuring*>(state);
+    print_bytes(pass.device, pass.measures, bytes, size);
+    return 0;
+}
+
+// The second pass: the printer drives the sheets, and each finished sheet
+// becomes a page.
+struct printing {
+    printer device;
+    sheet_printer sheets;
+    pdf_document* document;
+};
+
+int take_for_printing(void* state, const unsigned char* bytes, std::size_t size) {
+    auto& pass = *static_cast<printing*>(state);
+    print_bytes(pass.device, pass.sheets, bytes, size);
+    return pass.document->file.error;
+}
+
+bool take_sheet(void* state, const sheet& page) { return add_page(*static_cast<pdf_document*>(state), page); }
+
+// What one run of kazpdf holds.
+struct run_state {
+    kazpdf_options options;
+    std::vector<listing_input> inputs;
+    spool copy;
+    output_target target;
+    int status = STATUS_SUCCESS;
+    bool any_empty = false;
+};
+
+void fail_run(run_state& run) { run.status = STATUS_FAILURE; }
+
+// Says how the translation of an input ended, when not at its end; an
+// input that could not be read is left out.  Returns false when the run
+// cannot go on (memory).
+bool report_translation(run_state& run, listing_input& input, const translation& done, const record_buffer& buffer) {
+    switch (done.ended) {
+        case read_result::end:
+        case read_result::record:
+            return true;
+        case read_result::malformed:
+            say(std::string(buffer.diagnostic, buffer.diagnostic_size).c_str(), done.records + 1);
+            break;
+        case read_result::read_error:
+            if (run.copy.error != 0) {
+                report_system_error("cannot keep a copy of it to read it twice", run.copy.error);
+            } else if (input_error() != 0) {
+                report_system_error("read error", input_error());
+            }
+            say("left out of the PDF");
+            input.failed = true;
+            break;
+        case read_result::out_of_memory:
+            report_out_of_memory();
+            fail_run(run);
+            return false;
+    }
+    fail_run(run);
+    return true;
+}
+
+// Starts reading an input for a pass: in place, from its start, or its
+// copy in the spool; the second pass reads no more than the first did.
+record_reader start_input_pass(run_state& run, listing_input& input, bool again) {
+    input_form form = run.options.forms.form;
+    if (!input.read_in_place && again) {
+        move_to(run.copy.descriptor, static_cast<long long>(input.copy_start));
+        // The copy holds the bytes as they were read: no text mode again.
+        input_mode mode{form == input_form::text_lines, true};
+        start_input(run.copy.descriptor, mode, input.bytes);
+        return reader_for(form);
+    }
+    if (again) move_to(input.descriptor, input.start);
+    // A stream that maps line ends (Windows' text mode) counts what it
+    // delivers, not what it reads, so there the count of records alone
+    // stops the second reading where the first stopped.
+#ifdef _WIN32
+    bool counted_exactly = read_in_binary(form);
+#else
+    bool counted_exactly = true;
+#endif
+    reading_extras extras{again && counted_exactly ? input.bytes : NO_INPUT_LIMIT, input_copy{nullptr, nullptr}};
+    if (!input.read_in_place) {
+        input.copy_start = run.copy.size;
+        extras.copy = input_copy{copy_to_spool, &run.copy};
+    }
+    return start_reading(form, input.descriptor, extras);
+}
+
+// The first pass over every input: measures the listing, and says what is
+// wrong with each input.  Returns false when the run must stop before any
+// output (a PDF given as a listing, memory).
+bool measure_listing(run_state& run, record_buffer& buffer, measuring& pass) {
+    use_output_sink(output_sink{take_for_measuring, &pass});
+    for (listing_input& input : run.inputs) {
+        if (input.descriptor < 0) continue;
+        set_input_name(input.shown.c_str());
+        start_printed_file(pass.device, pass.measures);
+        record_reader reader = start_input_pass(run, input, false);
+        // The first block, before a record of it is read.
+        if (input_available() != 0) input.first = look_at_first_block(input_next, input_end - input_next);
+        if (input.first.is_pdf) {
+            say("is a PDF, not a listing");
+            fail_run(run);
+            return false;
+        }
+        std::int32_t count = run.options.forms.record_size;
+        translation done = translate_records(reader, buffer, count);
+        flush_output();
+        end_printed_file(pass.device, pass.measures);
+        input.bytes = input_bytes_read();
+        input.records = done.records;
+        if (!report_translation(run, input, done, buffer)) return false;
+        if (const char* cut = input_cut_short()) {
+            write_message_prefix();
+            write_to_standard_error(cut, std::strlen(cut));
+            fail_run(run);
+        }
+        if (done.ended == read_result::end && input.bytes == 0) {
+            say("is empty");
+            run.any_empty = true;
+        }
+        char hint[200];
+        if (run.options.forms.form == input_form::text_lines &&
+            text_lines_hint(input.first, input.bytes, hint, sizeof hint) != nullptr) {
+            say_formatted("%s: warning: %s", input.shown.c_str(), hint);
+        }
+    }
+    set_input_name(nullptr);
+    finish_measuring(pass.measures);
+    return true;
+}
+
+// The second pass over every input: prints the listing into the document.
+void print_listing(run_state& run, record_buffer& buffer, printing& pass) {
+    use_output_sink(output_sink{take_for_printing, &pass});
+    for (listing_input& input : run.inputs) {
+        if (input.descriptor < 0 || input.failed) continue;
+        set_input_name(input.shown.c_str());
+        start_printed_file(pass.device, pass.sheets);
+        record_reader reader = start_input_pass(run, input, true);
+        std::int32_t count = run.options.forms.record_size;
+        translation done = translate_records(reader, buffer, count, input.records);
+        flush_output();
+        end_printed_file(pass.device, pass.sheets);
+        if (output_failure() != 0) break;
+        // The second reading gives what the first gave, unless the file
+        // changed in between.
+        if (done.records < input.records) {
+            if (done.ended == read_result::read_error && input_error() != 0) {
+                report_system_error("read error", input_error());
+            } else {
+                say("changed while it was read: the PDF holds the records read the second time");
+            }
+            fail_run(run);
+        }
+    }
+    set_input_name(nullptr);
+}
+
+// ---- Before the inputs are read ----
+
+// Opens every input, and refuses an output that is one of them.  Returns
+// STATUS_SUCCESS, or the status to end with at once.
+int open_inputs(run_state& run) {
+    if (run.options.files.empty()) run.options.files.push_back("-");
+    bool standard_input_read = false;
+    for (const std::string& name : run.options.files) {
+        listing_input input;
+        input.name = name;
+        bool standard = name == "-";
+        input.shown = standard ? "standard input" : name;
+        if (standard) {
+            input.descriptor = STANDARD_INPUT;
+            standard_input_read = true;
+        } else {
+            input.descriptor = open_to_read(name);
+            if (input.descriptor < 0) {
+                say_formatted("%s: %s", name.c_str(), std::strerror(errno));
+                fail_run(run);
+            }
+        }
+        run.inputs.push_back(input);
+    }
+    // Never over an input: the same file by any path, link or redirection.
+    file_identity output = run.target.path.empty() ? identity_of_descriptor(STANDARD_OUTPUT) : run.target.identity;
+    for (listing_input& input : run.inputs) {
+        if (input.descriptor < 0) continue;
+        if (same_file(identity_of_descriptor(input.descriptor), output)) {
+            if (run.target.path.empty()) {
+                say_formatted("standard output is the input %s: will not write the PDF over it", input.shown.c_str());
+            } else {
+                say_formatted("%s: is the input %s: will not write the PDF over it", run.target.shown.c_str(),
+                              input.shown.c_str());
+            }
+            return STATUS_USAGE;
+        }
+        input.read_in_place = is_regular(input.descriptor);
+        input.start = input.read_in_place ? position_of(input.descriptor) : 0;
+        if (input.start < 0) input.read_in_place = false;
+    }
+    if (standard_input_read && run.options.files.size() == 1 && run.options.files[0] == "-" &&
+        kaz_isatty(STANDARD_INPUT)) {
+#ifdef _WIN32
+        say("reading the listing from the terminal; end it with Ctrl-Z, then Enter");
+#else
+        say("reading the listing from the terminal; end it with Ctrl-D");
+#endif
+    }
+    return STATUS_SUCCESS;
+}
+
+// The creation date, from SOURCE_DATE_EPOCH when it is set: decimal digits
+// only, up to the end of the year 9999.
+void read_date(document_information& information) {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch == nullptr || *epoch == '\0') return;
+    long long seconds = 0;
+    bool digits = true;
+    for (const char* c = epoch; *c != '\0' && digits; ++c) {
+        digits = *c >= '0' && *c <= '9' && seconds <= LAST_DATE;
+        if (digits) seconds = seconds * 10 + (*c - '0');
+    }
+    if (!digits || seconds > LAST_DATE) {
+        say_formatted("SOURCE_DATE_EPOCH '%s' is not a count of seconds; no date is written", epoch);
+        return;
+    }
+    information.dated = true;
+    information.date = seconds;
+}
+
+// Should the process start without standard error, a file it opens could
+// take its place, and messages would land in it: the place is taken first.
+void keep_standard_error_apart() {
+#ifndef _WIN32
+    if (fcntl(STANDARD_ERROR, F_GETFD) < 0 && errno == EBADF) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0 && null != STANDARD_ERROR) close(null);
+    }
+#endif
+}
+
+int print_help_or_version(option_request request) {
+    std::string text;
+    if (request == option_request::help || request == option_request::usage) {
+        text = KAZPDF_HELP;
+    } else {
+        text = std::string("kazpdf ") + program_version() + "\n" + LICENCE_LINES;
+    }
+    int failed = write_to_descriptor(STANDARD_OUTPUT, text.data(), text.size());
+    if (failed == 0 && kaz_close(STANDARD_OUTPUT) != 0 && errno != EINTR) failed = errno;
+    if (failed != 0) {
+        report_system_error("write error", failed);
+        return STATUS_FAILURE;
+    }
+    return STATUS_SUCCESS;
+}
+
+// Says what the layout does to the listing.
+void report_layout(const run_state& run, const page_layout& layout, const paper_size& paper, std::uint64_t sheets,
+                   const sheet_printer& printed, const listing_measures& measures) {
+    if (layout.folding_lines != 0) {
+        say_formatted("warning: %llu lines wider than %u columns fold onto the lines below them (the widest has %u)",
+                      static_cast<unsigned long long>(layout.folding_lines), layout.columns, measures.widest);
+    }
+    if (printed.lost != 0) {
+        say_formatted("warning: %llu characters struck over a folded line's part on an earlier sheet are not printed",
+                      static_cast<unsigned long long>(printed.lost));
+    }
+    if (printed.crowded != 0) {
+        say_formatted("warning: %llu characters struck where %u others already were are not printed",
+                      static_cast<unsigned long long>(printed.crowded), MOST_CHARACTERS_IN_A_PLACE);
+    }
+    if (!measures.inked) say("warning: nothing in the listing prints: every page of the PDF is blank");
+    if (run.options.verbose) {
+        say_formatted("%s %s, type %s points, %u lines a sheet, %llu sheets, %llu folded lines", paper.name,
+                      layout.landscape ? "landscape" : "portrait", points(layout.type_size).c_str(), layout.lines,
+                      static_cast<unsigned long long>(sheets), static_cast<unsigned long long>(layout.folding_lines));
+    }
+}
+
+// Everything after the command line.
+int run_listing(run_state& run) {
+    const kazpdf_options& options = run.options;
+    std::string output = options.output == "-" ? "" : options.output;
+    if (int failed = look_at_output(output, run.target)) {
+        say_formatted("%s: %s", output.c_str(), std::strerror(failed));
+        return STATUS_FAILURE;
+    }
+    if (output.empty() && kaz_isatty(STANDARD_OUTPUT)) {
+        say("will not write a PDF to a terminal; use -o FILE, or redirect standard output");
+        return STATUS_USAGE;
+    }
+    layout_request request{options.paper_given ? options.paper : default_paper(), options.turn, options.lines};
+    if (options.lines != 0) {
+        bool portrait = lines_fit(request.paper, PORTRAIT, options.lines);
+        bool landscape = lines_fit(request.paper, LANDSCAPE, options.lines);
+        bool fits = options.turn == orientation::portrait    ? portrait
+                    : options.turn == orientation::landscape ? landscape
+                                                             : portrait || landscape;
+        if (!fits) {
+            say_formatted("--lines=%u needs type smaller than 6 points on %s paper", options.lines,
+                          request.paper.name);
+            return STATUS_USAGE;
+        }
+    }
+    int opened = open_inputs(run);
+    if (opened != STATUS_SUCCESS) return opened;
+
+    document_information information;
+    std::string first = options.files.front();
+    information.title = options.titled ? options.title : first == "-" ? "standard input" : base_name(first);
+    information.producer = std::string("kazpdf ") + program_version();
+    read_date(information);
+
+    record_buffer buffer;
+    if (!allocate_record_buffer(buffer)) {
+        report_out_of_memory();
+        return STATUS_FAILURE;
+    }
+
+    // The first pass: nothing is written before it is over.
+    measuring measured;
+    start_measuring(measured.measures, request.paper);
+    if (!measure_listing(run, buffer, measured)) return run.status;
+    page_layout layout = lay_out(request, measured.measures.measures);
+    // With no input read, there is nothing to print, and an existing file
+    // stays as it was.
+    bool any_read = false;
+    for (const listing_input& input : run.inputs) any_read = any_read || (input.descriptor >= 0 && !input.failed);
+    if (!any_read) {
+        say("no input could be read: no PDF is written");
+        return STATUS_FAILURE;
+    }
+
+    // The second pass, into the output.
+    if (int failed = open_output(run.target)) {
+        say_formatted("%s: %s", run.target.shown.c_str(), std::strerror(failed));
+        return STATUS_FAILURE;
+    }
+    pdf_document document;
+    text_layer_state text;
+    text.fonts = &document.fonts;
+    text.weights[REGULAR] = register_font(document.fonts, standard_courier(REGULAR));
+    text.weights[BOLD] = register_font(document.fonts, standard_courier(BOLD));
+    add_layer(document.painting, text_layer(text));
+    add_layer(document.painting, fold_marks_layer());
+    add_part(document, information_part(information));
+    begin_document(document, run.target.descriptor, scratch_maker{make_scratch, nullptr});
+
+    printing printed;
+    printed.document = &document;
+    start_sheets(printed.sheets, layout, sheet_consumer{take_sheet, &document});
+    print_listing(run, buffer, printed);
+    finish_sheets(printed.sheets);
+    bool written = end_document(document);
+    release_document(document);
+    if (!written) {
+        const char* cause = document.file.error_cause;
+        say_formatted("%s: %s%s%s", run.target.shown.c_str(), cause != nullptr ? cause : "write error",
+                      cause != nullptr ? " failed: " : ": ", std::strerror(document.file.error));
+        abandon_output(run.target);
+        return STATUS_FAILURE;
+    }
+    if (int failed = commit_output(run.target)) {
+        say_formatted("%s: write error: %s", run.target.shown.c_str(), std::strerror(failed));
+        return STATUS_FAILURE;
+    }
+    report_layout(run, layout, request.paper, printed.sheets.sheets, printed.sheets, measured.measures.measures);
+    return run.status;
+}
+
+}  // namespace
+
+int run_kazpdf(int argc, const char* const* argv) {
+    set_program_name("kazpdf");
+    keep_standard_error_apart();
+    run_state run;
+    try {
+        option_request request = read_kazpdf_options(argc, argv, run.options);
+        switch (request) {
+            case option_request::run: break;
+            case option_request::fault: return STATUS_USAGE;
+            default: return print_help_or_version(request);
+        }
+        return run_listing(run);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out below: nothing half-made stays behind.
+        set_input_name(nullptr);
+        report_out_of_memory();
+        abandon_output(run.target);
+        return STATUS_FAILURE;
+    }
+}
+
+}  // namespace kaz

@@ -1,0 +1,198 @@
+#include "options/options.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace kaz {
+
+const option_grammar PLAIN_GRAMMAR = {true, "", false, false, nullptr, nullptr, nullptr};
+
+bool read_record_size(const char* text, std::int32_t& size) {
+    if (*text == '\0') return false;
+    std::int64_t value = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        value = value * 10 + (*text - '0');
+        if (value > INT32_MAX) return false;
+    }
+    size = static_cast<std::int32_t>(value);
+    return true;
+}
+
+namespace {
+
+bool is_option_argument(const char* argument, const option_grammar& grammar) {
+    return argument[0] == '-' || (grammar.slash_prefix && argument[0] == '/');
+}
+
+bool takes_value(const option_grammar& grammar, const char* name) {
+    if (grammar.valued_long_options == nullptr) return false;
+    for (const char* const* known = grammar.valued_long_options; *known != nullptr; ++known) {
+        if (std::strcmp(*known, name) == 0) return true;
+    }
+    return false;
+}
+
+option_request refused(option_fault& fault, fault_kind kind, const char* argument) {
+    fault.kind = kind;
+    fault.argument = argument;
+    return option_request::fault;
+}
+
+// A long option "--name" or "--name=value" at argv[current], for a grammar
+// with long options; current moves past a value taken from the next
+// argument.
+option_request scan_long_option(int argc, const char* const* argv, int& current, const option_grammar& grammar,
+                                option_fault& fault) {
+    const char* argument = argv[current];
+    static char name[64];
+    const char* equals = std::strchr(argument, '=');
+    std::size_t length = equals != nullptr ? static_cast<std::size_t>(equals - argument - 2) : std::strlen(argument + 2);
+    if (length >= sizeof name) return refused(fault, fault_kind::unknown_long, argument);
+    std::memcpy(name, argument + 2, length);
+    name[length] = '\0';
+    const char* value = equals != nullptr ? equals + 1 : nullptr;
+    if (takes_value(grammar, name)) {
+        if (value == nullptr) {
+            if (current + 1 >= argc) return refused(fault, fault_kind::long_needs_value, argument);
+            value = argv[++current];
+        }
+    } else if (value != nullptr) {
+        return refused(fault, fault_kind::long_takes_no_value, argument);
+    }
+    const char* refusal = grammar.take(grammar.state, 0, name, value);
+    if (refusal != nullptr) {
+        fault.message = refusal;
+        return refused(fault, refusal[0] == '\0' ? fault_kind::unknown_long : fault_kind::program, argument);
+    }
+    return option_request::run;
+}
+
+}  // namespace
+
+option_request scan_options(int argc, const char* const* argv, const option_grammar& grammar,
+                            record_options& decided, option_fault& fault) {
+    fault = option_fault{};
+    bool options_ended = false;
+    int current = 1;
+    while (current < argc) {
+        const char* argument = argv[current];
+        // "-" alone is standard input where the program takes operands.
+        bool standard_input = grammar.operands && std::strcmp(argument, "-") == 0;
+        if (!options_ended && !standard_input) {
+            // The two long options of today's programs, answered where the
+            // scan reaches them.
+            if (std::strcmp(argument, "--help") == 0) return option_request::help;
+            if (std::strcmp(argument, "--version") == 0) return option_request::long_version;
+            if (grammar.long_options && argument[0] == '-' && argument[1] == '-') {
+                if (argument[2] == '\0') {
+                    options_ended = true;
+                } else {
+                    option_request request = scan_long_option(argc, argv, current, grammar, fault);
+                    if (request != option_request::run) return request;
+                }
+                ++current;
+                continue;
+            }
+        }
+        if (options_ended || standard_input || !is_option_argument(argument, grammar)) {
+            if (!grammar.operands) {
+                return refused(fault, argument[0] == '\0' ? fault_kind::empty_argument : fault_kind::operand, argument);
+            }
+            const char* refusal = grammar.take(grammar.state, 0, nullptr, argument);
+            if (refusal != nullptr) {
+                fault.message = refusal;
+                return refused(fault, fault_kind::program, argument);
+            }
+            ++current;
+            continue;
+        }
+        // Each letter that takes a value takes the next argument not yet
+        // taken; those arguments are never scanned as options.
+        fault.prefix = argument[0];
+        int last_taken = current;
+        for (const char* letter = argument + 1; *letter != '\0'; ++letter) {
+            char name = *letter;
+            bool record_size = name == 'f';
+            bool own = !record_size && name != 0 && std::strchr(grammar.value_letters, name) != nullptr;
+            if (record_size || own) {
+                fault.letter = name;
+                if (last_taken + 1 >= argc) return refused(fault, fault_kind::missing_value, argument);
+                const char* value = argv[++last_taken];
+                if (record_size) {
+                    decided.form = input_form::fixed_length;
+                    if (!read_record_size(value, decided.record_size)) {
+                        return refused(fault, fault_kind::bad_record_size, value);
+                    }
+                } else if (const char* refusal = grammar.take(grammar.state, name, nullptr, value)) {
+                    fault.message = refusal;
+                    return refused(fault, fault_kind::program, value);
+                }
+                continue;
+            }
+            switch (name) {
+                case 'v':
+                    decided.form = input_form::length_framed;
+                    break;
+                case 'V':
+                    return option_request::version;
+                case 'h':
+                case '?':
+                    return option_request::usage;
+                default:
+                    fault.letter = name;
+                    fault.after_value_letter = last_taken != current;
+                    return refused(fault, fault_kind::unknown_letter, argument);
+            }
+        }
+        current = last_taken + 1;
+    }
+    return option_request::run;
+}
+
+void describe_fault(const option_fault& fault, const char* program, char* text, std::size_t size) {
+    const char* argument = fault.argument != nullptr ? fault.argument : "";
+    switch (fault.kind) {
+        case fault_kind::none:
+            std::snprintf(text, size, "no fault");
+            return;
+        case fault_kind::operand:
+            std::snprintf(text, size, "%s reads standard input, not files: %s < %s", program, program, argument);
+            return;
+        case fault_kind::empty_argument:
+            std::snprintf(text, size, "an empty argument");
+            return;
+        case fault_kind::unknown_letter:
+            if (fault.after_value_letter) {
+                std::snprintf(text, size, "unknown option %c%c (a value goes in an argument of its own, as in %cf 133)",
+                              fault.prefix, fault.letter, fault.prefix);
+            } else {
+                std::snprintf(text, size, "unknown option %c%c", fault.prefix, fault.letter);
+            }
+            return;
+        case fault_kind::missing_value:
+            if (fault.letter == 'f') {
+                std::snprintf(text, size, "option %cf needs a record size", fault.prefix);
+            } else {
+                std::snprintf(text, size, "option %c%c needs a value", fault.prefix, fault.letter);
+            }
+            return;
+        case fault_kind::bad_record_size:
+            std::snprintf(text, size, "the record size must be a number: %s", argument);
+            return;
+        case fault_kind::unknown_long:
+            std::snprintf(text, size, "unknown option %s", argument);
+            return;
+        case fault_kind::long_needs_value:
+            std::snprintf(text, size, "option %s needs a value", argument);
+            return;
+        case fault_kind::long_takes_no_value:
+            std::snprintf(text, size, "option %s takes no value", argument);
+            return;
+        case fault_kind::program:
+            std::snprintf(text, size, "%s", fault.message != nullptr ? fault.message : "refused");
+            return;
+    }
+}
+
+}  // namespace kaz

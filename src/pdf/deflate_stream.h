@@ -1,0 +1,44 @@
+// The streams room of the PDF writer: a stream object whose bytes are
+// compressed as they are produced and written as they are compressed, so
+// that no stream is ever held whole, and none has a size limit.  Its length
+// is not known before it ends, so it stands in an object of its own,
+// written behind the stream.
+#ifndef KAZ_PDF_DEFLATE_STREAM_H
+#define KAZ_PDF_DEFLATE_STREAM_H
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "pdf/objects.h"
+
+namespace kaz {
+
+// The compressor, set up once and used for every stream of a document.
+struct deflater {
+    z_stream zlib{};
+    bool ready = false;                 // set up
+    unsigned char out[64 * 1024];       // compressed bytes on their way
+    std::uint64_t written = 0;          // compressed bytes of this stream
+    std::uint64_t length_object = 0;    // where the length goes
+    pdf_file* file = nullptr;
+};
+
+// Begins a compressed stream as object number, with dictionary entries
+// besides its length and filter (may be empty).
+void begin_deflate_stream(deflater& stream, pdf_file& file, std::uint64_t number, std::string_view entries);
+
+// Compresses size more bytes into the stream.
+void deflate_bytes(deflater& stream, const void* bytes, std::size_t size);
+
+// Ends the stream, and writes its length object.
+void end_deflate_stream(deflater& stream);
+
+// Releases the compressor.
+void release_deflater(deflater& stream);
+
+}  // namespace kaz
+
+#endif

@@ -1,0 +1,112 @@
+#include "pdf/document.h"
+
+#include "pdf/encoding.h"
+
+namespace kaz {
+
+namespace {
+
+// Writes a node of the page tree.
+void write_node(pdf_document& document, const page_tree_node& node, std::uint64_t parent) {
+    std::string body = "<< /Type /Pages";
+    if (parent != 0) body += " /Parent " + reference(parent);
+    body += " /Count " + std::to_string(node.pages) + " /Kids [";
+    for (std::size_t i = 0; i < node.kids.size(); ++i) {
+        body += (i % 10 == 0 ? "\n" : " ") + reference(node.kids[i]);
+    }
+    body += "\n] >>";
+    write_object(document.file, node.number, body);
+}
+
+// The open node at a level, opened when there is none.
+page_tree_node& open_node(pdf_document& document, std::size_t level) {
+    if (document.tree.size() <= level) document.tree.resize(level + 1);
+    page_tree_node& node = document.tree[level];
+    if (node.number == 0) node.number = reserve_object(document.file);
+    return node;
+}
+
+// The node at a level that has room for one more kid: a full one is
+// written first, as a kid of the level above.
+std::uint64_t parent_with_room(pdf_document& document, std::size_t level);
+
+void close_node(pdf_document& document, std::size_t level) {
+    page_tree_node node = document.tree[level];
+    std::uint64_t parent = parent_with_room(document, level + 1);
+    write_node(document, node, parent);
+    page_tree_node& above = document.tree[level + 1];
+    above.kids.push_back(node.number);
+    above.pages += node.pages;
+    document.tree[level] = page_tree_node{};
+}
+
+std::uint64_t parent_with_room(pdf_document& document, std::size_t level) {
+    if (document.tree.size() > level && document.tree[level].kids.size() >= PAGE_TREE_FANOUT) close_node(document, level);
+    return open_node(document, level).number;
+}
+
+}  // namespace
+
+void add_part(pdf_document& document, const document_part& part) { document.parts.push_back(part); }
+
+void begin_document(pdf_document& document, int descriptor, scratch_maker scratch) {
+    start_pdf_file(document.file, descriptor, scratch);
+    // The second line's bytes above 127 tell programs that the file holds
+    // binary data.
+    put(document.file, "%PDF-1.5\n%\xe2\xe3\xcf\xd3\n");
+    document.catalog = reserve_object(document.file);
+    document.resources = reserve_object(document.file);
+    reserve_font_objects(document.fonts, document.file);
+    document.content.stream = &document.stream;
+}
+
+bool add_page(pdf_document& document, const sheet& page) {
+    pdf_file& file = document.file;
+    if (file.error != 0) return false;
+    std::uint64_t contents = reserve_object(file);
+    begin_deflate_stream(document.stream, file, contents, "");
+    paint_sheet(document.painting, page, document.content);
+    flush_content(document.content);
+    end_deflate_stream(document.stream);
+    std::uint64_t parent = parent_with_room(document, 0);
+    std::uint64_t number = begin_new_object(file);
+    const page_layout& layout = *page.layout;
+    put(file, "<< /Type /Page /Parent " + reference(parent) + " /MediaBox [0 0 " + points(layout.width) + ' ' +
+                  points(layout.height) + "] /Resources " + reference(document.resources) + " /Contents " +
+                  reference(contents) + " >>\n");
+    end_object(file);
+    page_tree_node& leaf = document.tree[0];
+    leaf.kids.push_back(number);
+    ++leaf.pages;
+    ++document.pages;
+    return file.error == 0;
+}
+
+bool end_document(pdf_document& document) {
+    pdf_file& file = document.file;
+    // The page tree, from the leaves up: each open node becomes a kid of
+    // the one above, and the last one standing is the root.
+    std::uint64_t root = 0;
+    for (std::size_t level = 0; level < document.tree.size(); ++level) {
+        if (document.tree[level].number == 0) continue;
+        if (level + 1 < document.tree.size()) {
+            close_node(document, level);
+        } else {
+            write_node(document, document.tree[level], 0);
+            root = document.tree[level].number;
+        }
+    }
+    write_fonts(document.fonts, file);
+    std::string resources = "<< " + font_resources(document.fonts);
+    for (const std::string& entry : document.resource_entries) resources += " " + entry;
+    write_object(file, document.resources, resources + " >>");
+    std::string catalog = "<< /Type /Catalog /Pages " + reference(root);
+    std::string trailer = "/Root " + reference(document.catalog);
+    for (const document_part& part : document.parts) part.write(part.state, document, catalog, trailer);
+    write_object(file, document.catalog, catalog + " >>");
+    return finish_pdf_file(file, trailer);
+}
+
+void release_document(pdf_document& document) { release_deflater(document.stream); }
+
+}  // namespace kaz

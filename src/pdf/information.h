@@ -1,0 +1,26 @@
+// The document information dictionary: the title, the program that made
+// the file, and a creation date only when one is asked for, so that the
+// same listing always gives the same file.
+#ifndef KAZ_PDF_INFORMATION_H
+#define KAZ_PDF_INFORMATION_H
+
+#include <cstdint>
+#include <string>
+
+#include "pdf/document.h"
+
+namespace kaz {
+
+struct document_information {
+    std::string title;      // bytes of a name, read as UTF-8 or code page 1252
+    std::string producer;   // the program and its version
+    bool dated = false;     // whether the file carries a creation date
+    std::int64_t date = 0;  // seconds since 1970 (0 to LAST_DATE)
+};
+
+// The part that writes it; information must outlive the document.
+document_part information_part(const document_information& information);
+
+}  // namespace kaz
+
+#endif

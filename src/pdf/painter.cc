@@ -1,0 +1,46 @@
+#include "pdf/painter.h"
+
+#include <algorithm>
+
+namespace kaz {
+
+namespace {
+
+// Operators gathered before they are compressed.
+constexpr std::size_t CONTENT_PIECE = 64 * 1024;
+
+}  // namespace
+
+void draw(page_content& content, std::string_view operators) {
+    content.pending += operators;
+    if (content.pending.size() >= CONTENT_PIECE) flush_content(content);
+}
+
+void flush_content(page_content& content) {
+    deflate_bytes(*content.stream, content.pending.data(), content.pending.size());
+    content.pending.clear();
+}
+
+void add_layer(painter& painting, const page_layer& layer) {
+    auto after = std::upper_bound(painting.layers.begin(), painting.layers.end(), layer.depth,
+                                  [](layer_depth depth, const page_layer& other) { return depth < other.depth; });
+    painting.layers.insert(after, layer);
+}
+
+void paint_sheet(const painter& painting, const sheet& page, page_content& content) {
+    for (const page_layer& layer : painting.layers) layer.paint(layer.state, page, content);
+}
+
+millipoints column_x(const page_layout& layout, std::uint64_t column) {
+    return layout.margin_x + static_cast<millipoints>(column) * layout.pitch;
+}
+
+millipoints line_top(const page_layout& layout, std::uint32_t line) {
+    return layout.height - layout.margin_y - static_cast<millipoints>(line) * layout.line_height;
+}
+
+millipoints line_baseline(const page_layout& layout, std::uint32_t line) {
+    return line_top(layout, line) - layout.line_height * 8 / 10;
+}
+
+}  // namespace kaz

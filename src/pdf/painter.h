@@ -1,0 +1,65 @@
+// The painter of the PDF writer: a page is drawn in layers, each a
+// function that paints the sheet into the page's content, in the order of
+// their depth: the background (stationery), the text, and the rules drawn
+// over it.  A new kind of mark on the page is a new layer, registered; the
+// painter and the document do not change.
+#ifndef KAZ_PDF_PAINTER_H
+#define KAZ_PDF_PAINTER_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/deflate_stream.h"
+#include "pdf/sheet.h"
+
+namespace kaz {
+
+// A page's content as it is drawn: operators gathered a piece at a time
+// and compressed as they go.
+struct page_content {
+    std::string pending;              // operators not yet compressed
+    deflater* stream = nullptr;
+};
+
+// Appends operators to a page's content.
+void draw(page_content& content, std::string_view operators);
+
+// Compresses what is pending.
+void flush_content(page_content& content);
+
+// Where a layer lies.
+enum layer_depth { BACKGROUND, TEXT, RULES };
+
+// A layer of every page.
+struct page_layer {
+    const char* name;
+    layer_depth depth;
+    void (*paint)(void* state, const sheet& page, page_content& content);
+    void* state;
+};
+
+struct painter {
+    std::vector<page_layer> layers;   // in the order of their depth, and of
+                                      // registration within one depth
+};
+
+// Registers a layer.
+void add_layer(painter& painting, const page_layer& layer);
+
+// Paints a sheet with every layer.
+void paint_sheet(const painter& painting, const sheet& page, page_content& content);
+
+// ---- Where things stand on a page ----
+
+// The left edge of a column.
+millipoints column_x(const page_layout& layout, std::uint64_t column);
+
+// The top of a line of the sheet, and its baseline, 0.8 of the line's
+// height below its top.
+millipoints line_top(const page_layout& layout, std::uint32_t line);
+millipoints line_baseline(const page_layout& layout, std::uint32_t line);
+
+}  // namespace kaz
+
+#endif
