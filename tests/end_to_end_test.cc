@@ -61,6 +61,10 @@ struct case_row {
 std::string on_errors(const std::string& text) { return "kaz: " + text; }
 const std::string USAGE_FAULT = on_errors(USAGE);
 
+// A refused command line: one line that says why, then the usage text.
+std::string refused(const std::string& reason) { return "kaz: " + reason + "\n" + USAGE_FAULT; }
+std::string bad_size(const std::string& value) { return refused("the record size must be a number: " + value); }
+
 // Malformed input: the page translated before it, then the diagnostic on
 // standard output, and the diagnostic on standard error too; status 1.
 case_row malformed(const char* name, std::vector<std::string> arguments, std::string input, const std::string& page,
@@ -201,37 +205,39 @@ INSTANTIATE_TEST_SUITE_P(FramedRecords, EndToEnd, testing::ValuesIn(framed_recor
 const case_row command_lines[] = {
     {"help", {"-h"}, " A\n", USAGE, 255},
     {"question_mark", {"/?"}, " A\n", USAGE, 255},
-    {"unknown_letter", {"-x"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"file_name", {"fort.7"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"empty_argument", {""}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"fault_after_accepted_letter", {"-v", "-x"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"size_digits_in_option", {"-f80", "100"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"f_without_value", {"-fV"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"size_beyond_32_bits", {"-f", "4294967376"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"negative_size", {"-f", "-1"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"unknown_letter", {"-x"}, " A\n", USAGE, 255, refused("unknown option -x")},
+    {"file_name", {"fort.7"}, " A\n", USAGE, 255, refused("kaz reads standard input, not files: kaz < fort.7")},
+    {"empty_argument", {""}, " A\n", USAGE, 255, refused("an empty argument")},
+    {"fault_after_accepted_letter", {"-v", "-x"}, " A\n", USAGE, 255, refused("unknown option -x")},
+    {"size_digits_in_option", {"-f80", "100"}, " A\n", USAGE, 255,
+     refused("unknown option -8 (a value goes in an argument of its own, as in -f 133)")},
+    {"f_without_value", {"-fV"}, " A\n", USAGE, 255, refused("option -f needs a record size")},
+    {"size_beyond_32_bits", {"-f", "4294967376"}, " A\n", USAGE, 255,
+     refused("the record size must be at most 2147483647: 4294967376")},
+    {"negative_size", {"-f", "-1"}, " A\n", USAGE, 255, bad_size("-1")},
     {"version", {"-V"}, " A\n", VERSION, 255},
     {"version_before_fault", {"-Vx"}, " A\n", VERSION, 255},
-    {"fault_before_version", {"-xV"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"fault_before_version", {"-xV"}, " A\n", USAGE, 255, refused("unknown option -x")},
     {"version_before_f_without_value", {"-V", "-f"}, " A\n", VERSION, 255},
     // A record size is one or more decimal digits and nothing else.
-    {"size_with_letter_o", {"-f", "O133"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"size_in_hexadecimal", {"-f", "0x50"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"size_empty", {"-f", ""}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"size_with_exponent", {"-f", "1e3"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"size_with_point", {"-f", "1.5"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"size_with_plus", {"-f", "+12"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"size_with_blank", {"-f", " 12"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"size_with_letters_after", {"-f", "80x"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"size_option_as_value", {"-f", "-v"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"size_with_letter_o", {"-f", "O133"}, " A\n", USAGE, 255, bad_size("O133")},
+    {"size_in_hexadecimal", {"-f", "0x50"}, " A\n", USAGE, 255, bad_size("0x50")},
+    {"size_empty", {"-f", ""}, " A\n", USAGE, 255, bad_size("")},
+    {"size_with_exponent", {"-f", "1e3"}, " A\n", USAGE, 255, bad_size("1e3")},
+    {"size_with_point", {"-f", "1.5"}, " A\n", USAGE, 255, bad_size("1.5")},
+    {"size_with_plus", {"-f", "+12"}, " A\n", USAGE, 255, bad_size("+12")},
+    {"size_with_blank", {"-f", " 12"}, " A\n", USAGE, 255, bad_size(" 12")},
+    {"size_with_letters_after", {"-f", "80x"}, " A\n", USAGE, 255, bad_size("80x")},
+    {"size_option_as_value", {"-f", "-v"}, " A\n", USAGE, 255, bad_size("-v")},
     {"size_with_leading_zero", {"-f", "003"}, " AB0CD", "AB\n\nCD\n", 0},
-    {"negative_size_then_version", {"-f", "-1", "-V"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"negative_size_then_version", {"-f", "-1", "-V"}, " A\n", USAGE, 255, bad_size("-1")},
     {"version_then_negative_size", {"-V", "-f", "-1"}, " A\n", VERSION, 255},
     // The long options of today's programs, where the scan reaches them.
-    {"long_option_unknown", {"--helpme"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"double_dash", {"--"}, " A\n", USAGE, 255, USAGE_FAULT},
-    {"fault_before_help", {"-x", "--help"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"long_option_unknown", {"--helpme"}, " A\n", USAGE, 255, refused("unknown option --helpme")},
+    {"double_dash", {"--"}, " A\n", USAGE, 255, refused("unknown option --")},
+    {"fault_before_help", {"-x", "--help"}, " A\n", USAGE, 255, refused("unknown option -x")},
     {"version_before_help", {"-V", "--help"}, " A\n", VERSION, 255},
-    {"help_as_size", {"-f", "--help"}, " A\n", USAGE, 255, USAGE_FAULT},
+    {"help_as_size", {"-f", "--help"}, " A\n", USAGE, 255, bad_size("--help")},
 };
 INSTANTIATE_TEST_SUITE_P(CommandLine, EndToEnd, testing::ValuesIn(command_lines), case_name);
 
@@ -585,6 +591,9 @@ TEST(LongOptions, HelpAndVersionEndWithSuccess) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.errors, "");
     EXPECT_EQ(help.output.rfind("Usage: kaz ", 0), 0u) << help.output;
+    // The help and nothing after it.
+    const std::string help_end = "Full documentation: man kaz\n";
+    EXPECT_EQ(help.output.substr(help.output.size() - help_end.size()), help_end) << help.output;
     for (const char* mention : {"-v ", "-f RECORDSIZE", "-V ", "--version", "Exit status:", "man kaz"}) {
         EXPECT_NE(help.output.find(mention), std::string::npos) << mention;
     }
@@ -607,15 +616,17 @@ TEST(LongOptions, HelpAndVersionEndWithSuccess) {
 
 TEST(Faults, CopiedToStandardErrorOnlyWhereNotSeen) {
     const std::string diagnostic = "Not enough data read. Expected 5 bytes, read 0.\n";
+    // The reason a command line is refused goes to standard error alone:
+    // before the usage text, when both reach one file or terminal.
     auto same = kaz_test::run_kaz({"-x"}, "", kaz_test::output_to::same_file_as_errors);
-    EXPECT_EQ(same.output, USAGE);
+    EXPECT_EQ(same.output, "kaz: unknown option -x\n" + USAGE);
     EXPECT_EQ(same.status, 255);
     same = kaz_test::run_kaz({"-v"}, length_field(5), kaz_test::output_to::same_file_as_errors);
     EXPECT_EQ(same.output, diagnostic);
     EXPECT_EQ(same.status, 1);
 
     auto terminal = kaz_test::run_kaz({"-x"}, "", kaz_test::output_to::terminal);
-    EXPECT_EQ(terminal.errors, "");
+    EXPECT_EQ(terminal.errors, "kaz: unknown option -x\n");
     EXPECT_EQ(terminal.status, 255);
     terminal = kaz_test::run_kaz({"-v"}, length_field(5), kaz_test::output_to::terminal);
     EXPECT_EQ(terminal.errors, "");

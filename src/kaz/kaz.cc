@@ -95,12 +95,17 @@ int end_run(int status) {
 }
 
 // Writes the text that the command line asks for instead of a run, and
-// returns the status to end with.
-int answer_request(option_request request) {
+// returns the status to end with.  A refused command line is first said
+// in one line on standard error.
+int answer_request(option_request request, const option_fault& fault) {
     switch (request) {
-        case option_request::fault:
+        case option_request::fault: {
+            char reason[512];
+            describe_fault(fault, "kaz", reason, sizeof reason);
+            say(reason);
             write_fault(USAGE, sizeof USAGE - 1);
             return STATUS_COMMAND_LINE;
+        }
         case option_request::usage:
             write_output(USAGE, sizeof USAGE - 1);
             return STATUS_COMMAND_LINE;
@@ -162,7 +167,7 @@ int run_kaz(int argc, const char* const* argv) {
     record_options decided;
     option_fault fault;
     option_request request = scan_options(argc, argv, PLAIN_GRAMMAR, decided, fault);
-    if (request != option_request::run) return end_run(answer_request(request));
+    if (request != option_request::run) return end_run(answer_request(request, fault));
     record_reader reader = start_reading(decided.form, STANDARD_INPUT);
     // The count: the record size for fixed-length records; the other readers
     // store each record's length in it.

@@ -116,7 +116,6 @@ struct run_state {
     spool copy;
     output_target target;
     int status = STATUS_SUCCESS;
-    bool any_empty = false;
 };
 
 void fail_run(run_state& run) { run.status = STATUS_FAILURE; }
@@ -207,14 +206,11 @@ bool measure_listing(run_state& run, record_buffer& buffer, measuring& pass) {
             write_to_standard_error(cut, std::strlen(cut));
             fail_run(run);
         }
-        if (done.ended == read_result::end && input.bytes == 0) {
-            say("is empty");
-            run.any_empty = true;
-        }
+        if (done.ended == read_result::end && input.bytes == 0) say("warning: the input is empty");
         char hint[200];
         if (run.options.forms.form == input_form::text_lines &&
             text_lines_hint(input.first, input.bytes, hint, sizeof hint) != nullptr) {
-            say_formatted("%s: warning: %s", input.shown.c_str(), hint);
+            say_formatted("warning: %s", hint);
         }
     }
     set_input_name(nullptr);
@@ -351,8 +347,10 @@ int print_help_or_version(option_request request) {
 void report_layout(const run_state& run, const page_layout& layout, const paper_size& paper, std::uint64_t sheets,
                    const sheet_printer& printed, const listing_measures& measures) {
     if (layout.folding_lines != 0) {
-        say_formatted("warning: %llu lines wider than %u columns fold onto the lines below them (the widest has %u)",
-                      static_cast<unsigned long long>(layout.folding_lines), layout.columns, measures.widest);
+        bool one = layout.folding_lines == 1;
+        say_formatted("warning: %llu %s wider than %u columns %s onto the lines below (the widest has %u)",
+                      static_cast<unsigned long long>(layout.folding_lines), one ? "line" : "lines", layout.columns,
+                      one ? "folds" : "fold", measures.widest);
     }
     if (printed.lost != 0) {
         say_formatted("warning: %llu characters struck over a folded line's part on an earlier sheet are not printed",

@@ -163,7 +163,10 @@ void describe_fault(const option_fault& fault, const char* program, char* text, 
             std::snprintf(text, size, "an empty argument");
             return;
         case fault_kind::unknown_letter:
-            if (fault.after_value_letter) {
+            if (fault.letter == '-' && argument[0] == '-' && argument[1] == '-') {
+                // A long option the program does not have.
+                std::snprintf(text, size, "unknown option %s", argument);
+            } else if (fault.after_value_letter) {
                 std::snprintf(text, size, "unknown option %c%c (a value goes in an argument of its own, as in %cf 133)",
                               fault.prefix, fault.letter, fault.prefix);
             } else {
@@ -177,9 +180,15 @@ void describe_fault(const option_fault& fault, const char* program, char* text, 
                 std::snprintf(text, size, "option %c%c needs a value", fault.prefix, fault.letter);
             }
             return;
-        case fault_kind::bad_record_size:
-            std::snprintf(text, size, "the record size must be a number: %s", argument);
+        case fault_kind::bad_record_size: {
+            bool digits = *argument != '\0' && std::strspn(argument, "0123456789") == std::strlen(argument);
+            if (digits) {
+                std::snprintf(text, size, "the record size must be at most 2147483647: %s", argument);
+            } else {
+                std::snprintf(text, size, "the record size must be a number: %s", argument);
+            }
             return;
+        }
         case fault_kind::unknown_long:
             std::snprintf(text, size, "unknown option %s", argument);
             return;

@@ -107,8 +107,9 @@ check "framed: short record message" "/v" '\005\000\000\000 AB' 'Not enough data
 
 check "usage text" "-h" ' A\r\n' "$USAGE" 255
 check "usage text, slash option" "/?" ' A\r\n' "$USAGE" 255
-check "usage text for a file name, also on standard error" "fort.7" ' A\r\n' "$USAGE" 255 "kaz: $USAGE"
-check "record size that is not a number" "-f 1e3" ' A\r\n' "$USAGE" 255 "kaz: $USAGE"
+check "usage text for a file name, also on standard error" "fort.7" ' A\r\n' "$USAGE" 255 \
+    "kaz: kaz reads standard input, not files: kaz < fort.7\r\nkaz: $USAGE"
+check "record size that is not a number" "-f 1e3" ' A\r\n' "$USAGE" 255 "kaz: the record size must be a number: 1e3\r\nkaz: $USAGE"
 check "version text" "/V" ' A\r\n' "\\r\\nProgram: $identification\\r\\n" 255
 check "--version" "--version" '' \
     "kaz ${identification##* }\\r\\nCopyright (c) 2026 the kaz authors.\\r\\nLicence: MIT (the LICENSE file): free to use, change and pass on, without warranty.\\r\\n" 0
@@ -180,6 +181,48 @@ if [ -n "$linux_kazpdf" ]; then
     same_pdf "two files" 0 report.txt second.txt
     printf '\006\000\000\000 FIRST\006\000\000\000\005\000\000\000 AB' > malformed.dat
     same_pdf "a malformed record" 1 -v malformed.dat
+    # The record forms with Windows' own prefix, as the Windows README
+    # teaches them for kaz: the Linux build's PDF of -f 133.
+    printf '1%-132s %-132s' 'LEDGER' 'STATION 1' > ledger.dat
+    "$linux_kazpdf" --paper=a4 -f 133 ledger.dat -o linux.pdf
+    "$loader" "$(dirname "$exe")/kazpdf.exe" --paper=a4 /f 133 ledger.dat -o ledger.pdf < /dev/null > out 2> err
+    status=$?
+    cases=$((cases + 1))
+    if [ "$status" = 0 ] && cmp -s ledger.pdf linux.pdf; then
+        echo "ok: kazpdf: /f 133, as on Windows"
+    else
+        echo "FAILED: kazpdf: /f 133: status $status"
+        head -c 300 err
+        failures=$((failures + 1))
+    fi
+    # Never over an input, whose name differs only in case: Windows names
+    # one file by both.
+    printf '1LISTING\r\n' > WS2.LIS
+    before=$(cksum < WS2.LIS)
+    "$loader" "$(dirname "$exe")/kazpdf.exe" WS2.LIS -o ws2.lis < /dev/null > out 2> err
+    status=$?
+    cases=$((cases + 1))
+    if [ "$status" = 2 ] && grep -q "will not write the PDF over it" err && [ "$(cksum < WS2.LIS)" = "$before" ]; then
+        echo "ok: kazpdf: an output whose name differs from an input's only in case is refused"
+    else
+        echo "FAILED: kazpdf: case-only difference: status $status"
+        head -c 300 err
+        failures=$((failures + 1))
+    fi
+    # A byte 26 ends a text-mode file: what came before is printed, and the
+    # bytes not read are said, with status 1.
+    printf '1BEFORE\r\n AFTER\032 NEVER READ\r\n' > ctrlz.txt
+    "$loader" "$(dirname "$exe")/kazpdf.exe" --paper=a4 ctrlz.txt -o ctrlz.pdf < /dev/null > out 2> err
+    status=$?
+    cases=$((cases + 1))
+    if [ "$status" = 1 ] && [ "$(pdftotext ctrlz.pdf - | tr -d '\f' | tr '\n' ' ')" = "BEFORE AFTER  " ] &&
+            [ "$(cat err)" = "$(printf 'kazpdf: ctrlz.txt: a byte 26 (Ctrl-Z) at offset 15 ended the input; 13 bytes after it were not read\r')" ]; then
+        echo "ok: kazpdf: a byte 26 ends the input, and kazpdf says so"
+    else
+        echo "FAILED: kazpdf: byte 26: status $status, text '$(pdftotext ctrlz.pdf - | tr '\n' '|')'"
+        od -c err | head -5
+        failures=$((failures + 1))
+    fi
     # The Windows README's command, in cmd.exe, on A4 as Windows has no
     # paper setting of its own.
     cp "$(dirname "$exe")/kazpdf.exe" kazpdf.exe
