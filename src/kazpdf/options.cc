@@ -24,12 +24,20 @@ const char KAZPDF_HELP[] =
     "                     PDF is whole (default: standard output, never a\n"
     "                     terminal)\n"
     "      --title=TITLE  the document's title (default: the first file's name)\n"
-    "      --paper=NAME   a4, letter or legal (default: $PAPERSIZE, then\n"
+    "      --paper=NAME   fanfold (14 7/8 x 11 in), fanfold-eur, a3, a4, a5, b4,\n"
+    "                     b5, letter, legal, tabloid, executive, a PWG name, or\n"
+    "                     WxH in in, mm or pt (default: $PAPERSIZE, then\n"
     "                     /etc/papersize, then a4)\n"
     "      --portrait     upright pages\n"
     "      --landscape    sideways pages (default: whichever gives larger type)\n"
     "      --lines=N      N lines on a sheet (default: the longest page that\n"
     "                     fits at 6 points; longer pages go on over sheets)\n"
+    "      --cpi=N        the printer's characters to the inch, 4 to 20\n"
+    "      --lpi=N        the printer's lines to the inch, 2 to 12; either one\n"
+    "                     prints at the printer's pitch instead of fitting the\n"
+    "                     type (the other as a line printer's, 10 and 6)\n"
+    "      --stationery=NAME  plain, green-bar, blue-bar, gray-bar or lined\n"
+    "      --holes        tractor-feed holes in the side margins\n"
     "      --verbose      say the paper, type and sheets chosen\n"
     "  -h, -?, --help     print this help and exit\n"
     "  -V, --version      print the version and licence and exit\n"
@@ -43,7 +51,7 @@ const char KAZPDF_HELP[] =
 namespace {
 
 // The long options that take a value.
-const char* const VALUED[] = {"output", "title", "paper", "lines", nullptr};
+const char* const VALUED[] = {"output", "title", "paper", "lines", "cpi", "lpi", "stationery", nullptr};
 
 // Where a refusal's text is put together.
 char refusal[512];
@@ -58,6 +66,28 @@ bool read_lines(const char* text, std::uint32_t& lines) {
     std::int32_t value = 0;
     if (!read_record_size(text, value) || value < 1) return false;
     lines = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// Reads a number of the printer's pitch, decimal with up to three
+// decimals, from smallest to largest (thousandths).
+bool read_pitch(const char* text, std::uint32_t smallest, std::uint32_t largest, std::uint32_t& value) {
+    std::uint64_t number = 0;
+    int decimals = -1;
+    if (*text == '\0') return false;
+    for (; *text != '\0'; ++text) {
+        if (*text == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (*text < '0' || *text > '9' || decimals >= 3) return false;
+        number = number * 10 + static_cast<std::uint64_t>(*text - '0');
+        if (decimals >= 0) ++decimals;
+        if (number > 100000000) return false;
+    }
+    for (int k = decimals < 0 ? 0 : decimals; k < 3; ++k) number *= 10;
+    if (number < smallest || number > largest) return false;
+    value = static_cast<std::uint32_t>(number);
     return true;
 }
 
@@ -76,8 +106,26 @@ const char* take(void* state, char letter, const char* name, const char* value) 
         options.title = value;
         options.titled = true;
     } else if (option == "paper") {
-        if (!find_paper(value, options.paper)) return refuse("unknown paper '%s' (a4, letter or legal)", value);
+        if (!find_paper(value, options.paper)) {
+            std::snprintf(refusal, sizeof refusal, "unknown paper '%s' (%s, or WxH in in, mm or pt)", value,
+                          PAPER_NAMES);
+            return refusal;
+        }
         options.paper_given = true;
+    } else if (option == "cpi") {
+        if (!read_pitch(value, SMALLEST_CPI, LARGEST_CPI, options.cpi)) {
+            return refuse("invalid characters to the inch '%s' (a number from 4 to 20)", value);
+        }
+    } else if (option == "lpi") {
+        if (!read_pitch(value, SMALLEST_LPI, LARGEST_LPI, options.lpi)) {
+            return refuse("invalid lines to the inch '%s' (a number from 2 to 12)", value);
+        }
+    } else if (option == "stationery") {
+        if (!find_stationery(value, options.stationery)) {
+            return refuse("unknown stationery '%s' (plain, green-bar, blue-bar, gray-bar or lined)", value);
+        }
+    } else if (option == "holes") {
+        options.holes = true;
     } else if (option == "lines") {
         if (!read_lines(value, options.lines)) return refuse("invalid number of lines '%s'", value);
     } else if (option == "portrait") {
@@ -135,7 +183,7 @@ paper_size default_paper() {
     const char* environment = std::getenv("PAPERSIZE");
     if (environment != nullptr && *environment != '\0') {
         if (find_paper(environment, paper)) return paper;
-        say_formatted("paper '%s' from PAPERSIZE is not one of a4, letter or legal; asking /etc/papersize", environment);
+        say_formatted("paper '%s' from PAPERSIZE is not one kazpdf knows; asking /etc/papersize", environment);
     }
 #ifndef _WIN32
     // Debian's convention: the first word of /etc/papersize that is not a
@@ -145,7 +193,7 @@ paper_size default_paper() {
         std::fclose(file);
         if (!name.empty()) {
             if (find_paper(name.c_str(), paper)) return paper;
-            say_formatted("paper '%s' from /etc/papersize is not one of a4, letter or legal; using a4", name.c_str());
+            say_formatted("paper '%s' from /etc/papersize is not one kazpdf knows; using a4", name.c_str());
         }
     }
 #endif

@@ -10,6 +10,7 @@
 
 #include "options/options.h"
 #include "pdf/geometry.h"
+#include "pdf/stationery.h"
 
 namespace kaz {
 
@@ -24,6 +25,10 @@ struct kazpdf_options {
     paper_size paper{};
     orientation turn = orientation::best;
     std::uint32_t lines = 0;         // --lines; 0 for the listing's own
+    std::uint32_t cpi = 0;           // --cpi, in thousandths; 0: fitted
+    std::uint32_t lpi = 0;           // --lpi, in thousandths; 0: fitted
+    stationery_kind stationery = stationery_kind::plain;
+    bool holes = false;              // --holes
     bool verbose = false;
 };
 

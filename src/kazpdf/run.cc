@@ -23,7 +23,9 @@
 #include "pdf/measure.h"
 #include "pdf/printer.h"
 #include "pdf/sheet.h"
+#include "pdf/stationery.h"
 #include "pdf/text_layer.h"
+#include "pdf/tractor_holes.h"
 #include "stream/input.h"
 #include "stream/output.h"
 #include "stream/system.h"
@@ -150,8 +152,10 @@ bool report_translation(run_state& run, listing_input& input, const translation&
 }
 
 // Starts reading an input for a pass: in place, from its start, or its
-// copy in the spool; the second pass reads no more than the first did.
-record_reader start_input_pass(run_state& run, listing_input& input, bool again) {
+// copy in the spool; the second pass reads no more than the first did.  A
+// first reading that will be followed by a second keeps a copy of an input
+// that cannot be read twice.
+record_reader start_input_pass(run_state& run, listing_input& input, bool again, bool keep_copy) {
     input_form form = run.options.forms.form;
     if (!input.read_in_place && again) {
         move_to(run.copy.descriptor, static_cast<long long>(input.copy_start));
@@ -170,23 +174,26 @@ record_reader start_input_pass(run_state& run, listing_input& input, bool again)
     bool counted_exactly = true;
 #endif
     reading_extras extras{again && counted_exactly ? input.bytes : NO_INPUT_LIMIT, input_copy{nullptr, nullptr}};
-    if (!input.read_in_place) {
+    if (!input.read_in_place && keep_copy) {
         input.copy_start = run.copy.size;
         extras.copy = input_copy{copy_to_spool, &run.copy};
     }
     return start_reading(form, input.descriptor, extras);
 }
 
-// The first pass over every input: measures the listing, and says what is
-// wrong with each input.  Returns false when the run must stop before any
-// output (a PDF given as a listing, memory).
-bool measure_listing(run_state& run, record_buffer& buffer, measuring& pass) {
-    use_output_sink(output_sink{take_for_measuring, &pass});
+// The first reading of every input, driving receiver (the measures, or
+// the sheets when the geometry is fixed and one reading is all): says what
+// is wrong with each input.  Returns false when the run must stop (a PDF
+// given as a listing, memory).
+template <typename R>
+bool read_listing(run_state& run, record_buffer& buffer, printer& device, R& receiver, output_sink sink,
+                  bool read_again) {
+    use_output_sink(sink);
     for (listing_input& input : run.inputs) {
         if (input.descriptor < 0) continue;
         set_input_name(input.shown.c_str());
-        start_printed_file(pass.device, pass.measures);
-        record_reader reader = start_input_pass(run, input, false);
+        start_printed_file(device, receiver);
+        record_reader reader = start_input_pass(run, input, false, read_again);
         // The first block, before a record of it is read.
         if (input_available() != 0) input.first = look_at_first_block(input_next, input_end - input_next);
         if (input.first.is_pdf) {
@@ -197,7 +204,8 @@ bool measure_listing(run_state& run, record_buffer& buffer, measuring& pass) {
         std::int32_t count = run.options.forms.record_size;
         translation done = translate_records(reader, buffer, count);
         flush_output();
-        end_printed_file(pass.device, pass.measures);
+        end_printed_file(device, receiver);
+        if (output_failure() != 0) break;
         input.bytes = input_bytes_read();
         input.records = done.records;
         if (!report_translation(run, input, done, buffer)) return false;
@@ -214,7 +222,6 @@ bool measure_listing(run_state& run, record_buffer& buffer, measuring& pass) {
         }
     }
     set_input_name(nullptr);
-    finish_measuring(pass.measures);
     return true;
 }
 
@@ -225,7 +232,7 @@ void print_listing(run_state& run, record_buffer& buffer, printing& pass) {
         if (input.descriptor < 0 || input.failed) continue;
         set_input_name(input.shown.c_str());
         start_printed_file(pass.device, pass.sheets);
-        record_reader reader = start_input_pass(run, input, true);
+        record_reader reader = start_input_pass(run, input, true, false);
         std::int32_t count = run.options.forms.record_size;
         translation done = translate_records(reader, buffer, count, input.records);
         flush_output();
@@ -343,14 +350,14 @@ int print_help_or_version(option_request request) {
     return STATUS_SUCCESS;
 }
 
-// Says what the layout does to the listing.
-void report_layout(const run_state& run, const page_layout& layout, const paper_size& paper, std::uint64_t sheets,
-                   const sheet_printer& printed, const listing_measures& measures) {
-    if (layout.folding_lines != 0) {
-        bool one = layout.folding_lines == 1;
+// Says what the layout did to the listing.
+void report_layout(const run_state& run, const page_layout& layout, const paper_size& paper,
+                   const sheet_printer& printed) {
+    if (printed.folded_lines != 0) {
+        bool one = printed.folded_lines == 1;
         say_formatted("warning: %llu %s wider than %u columns %s onto the lines below (the widest has %u)",
-                      static_cast<unsigned long long>(layout.folding_lines), one ? "line" : "lines", layout.columns,
-                      one ? "folds" : "fold", measures.widest);
+                      static_cast<unsigned long long>(printed.folded_lines), one ? "line" : "lines", layout.columns,
+                      one ? "folds" : "fold", printed.widest);
     }
     if (printed.lost != 0) {
         say_formatted("warning: %llu characters struck over a folded line's part on an earlier sheet are not printed",
@@ -360,12 +367,45 @@ void report_layout(const run_state& run, const page_layout& layout, const paper_
         say_formatted("warning: %llu characters struck where %u others already were are not printed",
                       static_cast<unsigned long long>(printed.crowded), MOST_CHARACTERS_IN_A_PLACE);
     }
-    if (!measures.inked) say("warning: nothing in the listing prints: every page of the PDF is blank");
+    if (!printed.inked) say("warning: nothing in the listing prints: every page of the PDF is blank");
     if (run.options.verbose) {
         say_formatted("%s %s, type %s points, %u lines a sheet, %llu sheets, %llu folded lines", paper.name,
-                      layout.landscape ? "landscape" : "portrait", points(layout.type_size).c_str(), layout.lines,
-                      static_cast<unsigned long long>(sheets), static_cast<unsigned long long>(layout.folding_lines));
+                      layout.width > layout.height ? "landscape" : "portrait", points(layout.type_size).c_str(), layout.lines,
+                      static_cast<unsigned long long>(printed.sheets),
+                      static_cast<unsigned long long>(printed.folded_lines));
     }
+}
+
+// Whether any input was read.
+bool any_input_read(const run_state& run) {
+    for (const listing_input& input : run.inputs) {
+        if (input.descriptor >= 0 && !input.failed) return true;
+    }
+    return false;
+}
+
+// Whether a file that will be read once, where it stands, begins as a PDF:
+// looked at before the output is opened.
+bool begins_as_pdf(const listing_input& input) {
+    if (!input.read_in_place) return false;
+    unsigned char head[5];
+    auto got = kaz_read(input.descriptor, head, sizeof head);
+    move_to(input.descriptor, input.start);
+    return got == static_cast<int>(sizeof head) && std::memcmp(head, "%PDF-", 5) == 0;
+}
+
+// Checks the command line's geometry against the paper.  Returns
+// STATUS_SUCCESS, or the status to end with.
+int check_geometry(const layout_request& request) {
+    if (request.lines == 0 || fixed_geometry(request)) return STATUS_SUCCESS;
+    bool portrait = lines_fit(request.paper, PORTRAIT, request.lines);
+    bool landscape = lines_fit(request.paper, LANDSCAPE, request.lines);
+    bool fits = request.turn == orientation::portrait    ? portrait
+                : request.turn == orientation::landscape ? landscape
+                                                         : portrait || landscape;
+    if (fits) return STATUS_SUCCESS;
+    say_formatted("--lines=%u needs type smaller than 6 points on %s paper", request.lines, request.paper.name);
+    return STATUS_USAGE;
 }
 
 // Everything after the command line.
@@ -380,21 +420,12 @@ int run_listing(run_state& run) {
         say("will not write a PDF to a terminal; use -o FILE, or redirect standard output");
         return STATUS_USAGE;
     }
-    layout_request request{options.paper_given ? options.paper : default_paper(), options.turn, options.lines};
-    if (options.lines != 0) {
-        bool portrait = lines_fit(request.paper, PORTRAIT, options.lines);
-        bool landscape = lines_fit(request.paper, LANDSCAPE, options.lines);
-        bool fits = options.turn == orientation::portrait    ? portrait
-                    : options.turn == orientation::landscape ? landscape
-                                                             : portrait || landscape;
-        if (!fits) {
-            say_formatted("--lines=%u needs type smaller than 6 points on %s paper", options.lines,
-                          request.paper.name);
-            return STATUS_USAGE;
-        }
-    }
+    layout_request request{options.paper_given ? options.paper : default_paper(), options.turn, options.lines,
+                           options.cpi, options.lpi};
+    if (int refused = check_geometry(request)) return refused;
     int opened = open_inputs(run);
     if (opened != STATUS_SUCCESS) return opened;
+    bool fixed = fixed_geometry(request);
 
     document_information information;
     std::string first = options.files.front();
@@ -408,21 +439,37 @@ int run_listing(run_state& run) {
         return STATUS_FAILURE;
     }
 
-    // The first pass: nothing is written before it is over.
-    measuring measured;
-    start_measuring(measured.measures, request.paper);
-    if (!measure_listing(run, buffer, measured)) return run.status;
-    page_layout layout = lay_out(request, measured.measures.measures);
-    // With no input read, there is nothing to print, and an existing file
-    // stays as it was.
-    bool any_read = false;
-    for (const listing_input& input : run.inputs) any_read = any_read || (input.descriptor >= 0 && !input.failed);
-    if (!any_read) {
-        say("no input could be read: no PDF is written");
-        return STATUS_FAILURE;
+    // With the geometry fitted to the listing, a first reading measures it,
+    // and nothing is written before it is over.  At the printer's pitch the
+    // geometry is known, and one reading prints: the files that will be read
+    // are looked at first for a PDF.
+    page_layout layout;
+    if (fixed) {
+        layout = lay_out_at_pitch(request);
+        for (listing_input& input : run.inputs) {
+            if (input.descriptor >= 0 && begins_as_pdf(input)) {
+                set_input_name(input.shown.c_str());
+                say("is a PDF, not a listing");
+                return STATUS_FAILURE;
+            }
+        }
+    } else {
+        measuring measured;
+        start_measuring(measured.measures, request.paper);
+        if (!read_listing(run, buffer, measured.device, measured.measures,
+                          output_sink{take_for_measuring, &measured}, true)) {
+            return run.status;
+        }
+        finish_measuring(measured.measures);
+        layout = lay_out(request, measured.measures.measures);
+        // With no input read, there is nothing to print, and an existing
+        // file stays as it was.
+        if (!any_input_read(run)) {
+            say("no input could be read: no PDF is written");
+            return STATUS_FAILURE;
+        }
     }
 
-    // The second pass, into the output.
     if (int failed = open_output(run.target)) {
         say_formatted("%s: %s", run.target.shown.c_str(), std::strerror(failed));
         return STATUS_FAILURE;
@@ -432,6 +479,9 @@ int run_listing(run_state& run) {
     text.fonts = &document.fonts;
     text.weights[REGULAR] = register_font(document.fonts, standard_courier(REGULAR));
     text.weights[BOLD] = register_font(document.fonts, standard_courier(BOLD));
+    stationery_state paper_drawing{options.stationery, band_lines_at(fixed ? (options.lpi != 0 ? options.lpi : PRINTER_LPI) : 0)};
+    if (options.stationery != stationery_kind::plain) add_layer(document.painting, stationery_layer(paper_drawing));
+    if (options.holes) add_layer(document.painting, tractor_holes_layer());
     add_layer(document.painting, text_layer(text));
     add_layer(document.painting, fold_marks_layer());
     add_part(document, information_part(information));
@@ -440,7 +490,18 @@ int run_listing(run_state& run) {
     printing printed;
     printed.document = &document;
     start_sheets(printed.sheets, layout, sheet_consumer{take_sheet, &document});
-    print_listing(run, buffer, printed);
+    if (fixed) {
+        bool went_on = read_listing(run, buffer, printed.device, printed.sheets,
+                                    output_sink{take_for_printing, &printed}, false);
+        if (!went_on || !any_input_read(run)) {
+            if (went_on) say("no input could be read: no PDF is written");
+            release_document(document);
+            abandon_output(run.target);
+            return STATUS_FAILURE;
+        }
+    } else {
+        print_listing(run, buffer, printed);
+    }
     finish_sheets(printed.sheets);
     bool written = end_document(document);
     release_document(document);
@@ -455,7 +516,7 @@ int run_listing(run_state& run) {
         say_formatted("%s: write error: %s", run.target.shown.c_str(), std::strerror(failed));
         return STATUS_FAILURE;
     }
-    report_layout(run, layout, request.paper, printed.sheets.sheets, printed.sheets, measured.measures.measures);
+    report_layout(run, layout, request.paper, printed.sheets);
     return run.status;
 }
 

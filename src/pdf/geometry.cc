@@ -6,11 +6,36 @@ namespace kaz {
 
 namespace {
 
-const paper_size PAPERS[] = {
-    {"a4", 595276, 841890},      // 210 mm by 297 mm
-    {"letter", 612000, 792000},  // 8.5 by 11 inches
-    {"legal", 612000, 1008000},  // 8.5 by 14 inches
+// The papers, by short name and PWG media name.
+struct known_paper {
+    const char* name;
+    const char* media;
+    millipoints width;
+    millipoints height;
 };
+
+// Lengths: an inch is 72 points, a millimetre 72 / 25.4 points.
+constexpr millipoints inches(double value) { return static_cast<millipoints>(value * 72000 + 0.5); }
+constexpr millipoints mm(double value) { return static_cast<millipoints>(value * 72000 / 25.4 + 0.5); }
+
+const known_paper PAPERS[] = {
+    {"fanfold", "na_fanfold-us_11x14.875in", inches(14.875), inches(11)},
+    {"fanfold-eur", "na_fanfold-eur_8.5x12in", inches(8.5), inches(12)},
+    {"a3", "iso_a3_297x420mm", mm(297), mm(420)},
+    {"a4", "iso_a4_210x297mm", mm(210), mm(297)},
+    {"a5", "iso_a5_148x210mm", mm(148), mm(210)},
+    {"b4", "iso_b4_250x353mm", mm(250), mm(353)},
+    {"b5", "iso_b5_176x250mm", mm(176), mm(250)},
+    {"letter", "na_letter_8.5x11in", inches(8.5), inches(11)},
+    {"legal", "na_legal_8.5x14in", inches(8.5), inches(14)},
+    {"tabloid", "na_ledger_11x17in", inches(11), inches(17)},
+    {"ledger", "na_ledger_11x17in", inches(11), inches(17)},
+    {"executive", "na_executive_7.25x10.5in", inches(7.25), inches(10.5)},
+};
+
+// The sizes a PDF page may have, each way.
+constexpr millipoints SMALLEST_PAGE = 3000;
+constexpr millipoints LARGEST_PAGE = 14400000;
 
 bool same_name(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b) {
@@ -19,18 +44,72 @@ bool same_name(const char* a, const char* b) {
     return *a == *b;
 }
 
+// Reads a decimal number, digits with at most one point among them, into
+// thousandths; text moves past it.  Returns false for anything else, or a
+// number of more than a million.
+bool read_thousandths(const char*& text, std::int64_t& value) {
+    value = 0;
+    int decimals = -1;
+    bool digits = false;
+    for (;; ++text) {
+        if (*text == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (*text < '0' || *text > '9') break;
+        digits = true;
+        if (decimals >= 3) continue;  // past the thousandths: dropped
+        value = value * 10 + (*text - '0');
+        if (decimals >= 0) ++decimals;
+        if (value > 1000000000) return false;
+    }
+    for (int k = decimals < 0 ? 0 : decimals; k < 3; ++k) value *= 10;
+    return digits;
+}
+
+// A custom size, "WxH" and a unit.
+bool read_custom_paper(const char* name, paper_size& paper) {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    const char* text = name;
+    if (!read_thousandths(text, width) || (*text != 'x' && *text != 'X')) return false;
+    ++text;
+    if (!read_thousandths(text, height)) return false;
+    millipoints per_thousandth_numerator;
+    millipoints per_thousandth_denominator;
+    if (same_name(text, "in")) {
+        per_thousandth_numerator = 72;
+        per_thousandth_denominator = 1;
+    } else if (same_name(text, "mm")) {
+        per_thousandth_numerator = 720;
+        per_thousandth_denominator = 254;
+    } else if (same_name(text, "pt")) {
+        per_thousandth_numerator = 1;
+        per_thousandth_denominator = 1;
+    } else {
+        return false;
+    }
+    millipoints w = (width * per_thousandth_numerator * 2 + per_thousandth_denominator) / (2 * per_thousandth_denominator);
+    millipoints h = (height * per_thousandth_numerator * 2 + per_thousandth_denominator) / (2 * per_thousandth_denominator);
+    if (w < SMALLEST_PAGE || h < SMALLEST_PAGE || w > LARGEST_PAGE || h > LARGEST_PAGE) return false;
+    paper = paper_size{"custom", w, h};
+    return true;
+}
+
 millipoints smaller(millipoints a, millipoints b) { return a < b ? a : b; }
 
 }  // namespace
 
+const char PAPER_NAMES[] = "fanfold, fanfold-eur, a3, a4, a5, b4, b5, letter, legal, tabloid, ledger or executive";
+
 bool find_paper(const char* name, paper_size& paper) {
-    for (const paper_size& known : PAPERS) {
-        if (same_name(name, known.name)) {
-            paper = known;
+    for (const known_paper& known : PAPERS) {
+        if (same_name(name, known.name) || same_name(name, known.media)) {
+            paper = paper_size{known.name, known.width, known.height};
             return true;
         }
     }
-    return false;
+    return read_custom_paper(name, paper);
 }
 
 page_frame frame_of(const paper_size& paper, int laid) {
@@ -112,6 +191,29 @@ page_layout lay_out(const layout_request& request, const listing_measures& measu
     page_layout portrait = fit(request, measures, PORTRAIT);
     page_layout landscape = fit(request, measures, LANDSCAPE);
     return landscape.type_size > portrait.type_size ? landscape : portrait;
+}
+
+page_layout lay_out_at_pitch(const layout_request& request) {
+    std::uint32_t cpi = request.cpi != 0 ? request.cpi : PRINTER_CPI;
+    std::uint32_t lpi = request.lpi != 0 ? request.lpi : PRINTER_LPI;
+    int laid = request.turn == orientation::landscape ? LANDSCAPE : PORTRAIT;
+    page_frame frame = frame_of(request.paper, laid);
+    page_layout layout{};
+    layout.width = frame.width;
+    layout.height = frame.height;
+    layout.landscape = laid == LANDSCAPE;
+    layout.margin_x = TRACTOR_MARGIN * 2 < frame.width ? TRACTOR_MARGIN : frame.width / 4;
+    layout.margin_y = 0;
+    // An inch is 72 points: a pitch of 72 / cpi points, a line of 72 / lpi.
+    layout.pitch = static_cast<millipoints>(72000ull * 1000 / cpi);
+    layout.line_height = static_cast<millipoints>(72000ull * 1000 / lpi);
+    layout.type_size = layout.line_height;
+    std::uint64_t lines = request.lines != 0 ? request.lines
+                                             : static_cast<std::uint64_t>((frame.height - 2 * layout.margin_y) / layout.line_height);
+    layout.lines = static_cast<std::uint32_t>(lines < 1 ? 1 : lines);
+    millipoints columns = (frame.width - 2 * layout.margin_x) / layout.pitch;
+    layout.columns = static_cast<std::uint32_t>(columns < 1 ? 1 : columns);
+    return layout;
 }
 
 }  // namespace kaz

@@ -20,9 +20,16 @@ struct paper_size {
     millipoints height;
 };
 
-// Finds a paper by name ("a4", "letter", "legal", in any case).  Returns
-// false for any other name.
+// Finds a paper by its short name or its PWG media name, in any case:
+// fanfold (US standard fanfold, 14 7/8 by 11 inches, sideways as it ran
+// through the printer), fanfold-eur, a3, a4, a5, b4, b5, letter, legal,
+// tabloid (or ledger) and executive; or a size WxH with a unit, in, mm or
+// pt ("14.875x11in"), from 3 to 14400 points each way, the sizes a PDF
+// page may have.  Returns false for anything else.
 bool find_paper(const char* name, paper_size& paper);
+
+// The short names of the papers, for messages: "a4, letter, ...".
+extern const char PAPER_NAMES[];
 
 enum class orientation { best, portrait, landscape };
 
@@ -78,7 +85,29 @@ struct layout_request {
     paper_size paper;
     orientation turn = orientation::best;
     std::uint32_t lines = 0;  // lines on a sheet; 0: as the listing needs
+    std::uint32_t cpi = 0;    // the printer's characters to the inch, in
+                              // thousandths; 0: fitted to the listing
+    std::uint32_t lpi = 0;    // its lines to the inch, in thousandths
 };
+
+// The printer's pitch, as --cpi and --lpi take it: characters from 4 to 20
+// to the inch, lines from 2 to 12; when only one is given, the other is a
+// line printer's: 10 characters, 6 lines.
+constexpr std::uint32_t SMALLEST_CPI = 4000;
+constexpr std::uint32_t LARGEST_CPI = 20000;
+constexpr std::uint32_t SMALLEST_LPI = 2000;
+constexpr std::uint32_t LARGEST_LPI = 12000;
+constexpr std::uint32_t PRINTER_CPI = 10000;
+constexpr std::uint32_t PRINTER_LPI = 6000;
+
+// The side margins at the printer's pitch: the half inch of the tractor
+// strips.  There is no margin above and below: the form runs from edge to
+// edge, 66 lines on 11 inches at 6 lines to the inch.
+constexpr millipoints TRACTOR_MARGIN = 36000;
+
+// Whether the request fixes the geometry in advance (a pitch): then the
+// listing is read once, and needs no measures.
+inline bool fixed_geometry(const layout_request& request) { return request.cpi != 0 || request.lpi != 0; }
 
 // The pages as they will be drawn.
 struct page_layout {
@@ -109,6 +138,12 @@ bool lines_fit(const paper_size& paper, int laid, std::uint32_t lines);
 //    at least the printer's 66 lines where they fit, and longer forms go on
 //    over several sheets.
 page_layout lay_out(const layout_request& request, const listing_measures& measures);
+
+// The geometry at the printer's pitch: the type as high as a line, scaled
+// across to the characters' pitch; the sheet as many lines as the paper
+// holds (or as asked for), the columns as many as fit between the tractor
+// strips; the paper laid as asked, or as its name gives it.
+page_layout lay_out_at_pitch(const layout_request& request);
 
 }  // namespace kaz
 

@@ -47,7 +47,13 @@ void start_sheets(sheet_printer& p, const page_layout& layout, sheet_consumer co
     p.out = consumer;
 }
 
+void close_line(sheet_printer& p) {
+    if (p.line_width > p.current.layout->columns) ++p.folded_lines;
+    if (p.line_width > p.widest) p.widest = p.line_width;
+}
+
 void move_to_line(sheet_printer& p, std::uint32_t line) {
+    close_line(p);
     // The rows of the line left, and of the blank lines between.
     p.line_start += rows_of(p.line_width, p.current.layout->columns) + (line - p.line - 1);
     p.line = line;
@@ -100,6 +106,7 @@ void strike_over(sheet_printer& p, sheet_place& place, char32_t character) {
 }
 
 void start_form(sheet_printer& p) {
+    close_line(p);
     // The form left ends on the sheet of its last ink; a blank form is one
     // blank sheet.
     hand_on(p);
@@ -113,6 +120,8 @@ void start_form(sheet_printer& p) {
 }
 
 void finish_sheets(sheet_printer& p) {
+    close_line(p);
+    p.line_width = 0;
     // A last form with nothing on it (after a final form feed) is not
     // printed, but one sheet always is.
     if (p.form_inked || p.sheets == 0) hand_on(p);

@@ -77,6 +77,9 @@ struct sheet_printer {
                                        // line's part on a sheet already
                                        // handed on
     std::uint64_t crowded = 0;         // characters past the most a place keeps
+    std::uint64_t folded_lines = 0;    // lines wider than the sheet's columns
+    std::uint32_t widest = 0;          // columns of the widest line
+    bool inked = false;                // anything was struck at all
 };
 
 // Starts putting sheets of layout together for consumer.
@@ -87,6 +90,7 @@ void start_sheets(sheet_printer& p, const page_layout& layout, sheet_consumer co
 void finish_sheets(sheet_printer& p);
 
 // printer.h's receiver operations, and what they call.
+void close_line(sheet_printer& p);
 void move_to_line(sheet_printer& p, std::uint32_t line);
 void strike_far(sheet_printer& p, std::uint32_t column, char32_t character);
 void strike_over(sheet_printer& p, sheet_place& place, char32_t character);
@@ -112,6 +116,7 @@ inline void strike_place(sheet_printer& p, sheet_line& line, std::uint32_t colum
 inline void strike(sheet_printer& p, std::uint32_t line, std::uint32_t column, char32_t character) {
     if (line != p.line) move_to_line(p, line);
     p.form_inked = true;
+    p.inked = true;
     if (column >= p.line_width) p.line_width = column + 1;
     // The common case: the line's first row, on the current sheet.
     if (column < p.current.layout->columns && p.line_on_sheet) {
@@ -125,6 +130,7 @@ inline void strike_run(sheet_printer& p, std::uint32_t line, std::uint32_t colum
                        std::uint32_t count) {
     if (line != p.line) move_to_line(p, line);
     p.form_inked = true;
+    p.inked = true;
     std::uint32_t end = column + count;
     if (end > p.line_width) p.line_width = end;
     if (end > p.current.layout->columns || !p.line_on_sheet) {

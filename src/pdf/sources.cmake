@@ -11,7 +11,7 @@ target_include_directories(kaz_pdf_model PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # layers, the document and its parts.
 add_library(kaz_pdf_writer STATIC pdf/md5.cc pdf/objects.cc pdf/encoding.cc pdf/deflate_stream.cc pdf/fonts.cc
             pdf/standard_fonts.cc pdf/painter.cc pdf/text_layer.cc pdf/fold_marks.cc pdf/document.cc
-            pdf/information.cc)
+            pdf/information.cc pdf/stationery.cc pdf/tractor_holes.cc)
 target_link_libraries(kaz_pdf_writer PUBLIC kaz_pdf_model kaz_stream ZLIB::ZLIB)
 
 # kazpdf: its command line, files, hints and run.

@@ -290,7 +290,7 @@ rm -f ten_mb.txt ten_mb.pdf
 "$kazpdf" "$sample" -o titled.pdf
 if pdfinfo titled.pdf | grep -q "^Title: *report.txt$"; then ok "the title is the file's own name"; else fail "title"; fi
 PAPERSIZE=junk "$kazpdf" "$sample" -o junk.pdf 2> err
-if [ "$?" = 0 ] && grep -q "^kazpdf: paper 'junk' from PAPERSIZE is not one of a4, letter or legal" err; then
+if [ "$?" = 0 ] && grep -q "^kazpdf: paper 'junk' from PAPERSIZE is not one kazpdf knows; asking /etc/papersize$" err; then
     ok "a junk PAPERSIZE is said, and the next place asked"
 else
     fail "junk PAPERSIZE: '$(cat err)'"

@@ -179,6 +179,8 @@ if [ -n "$linux_kazpdf" ]; then
     same_pdf "length-framed records" 0 -v framed.dat
     printf '1A LINE\n F\n' > second.txt
     same_pdf "two files" 0 report.txt second.txt
+    same_pdf "the classic printout: fanfold, 10 and 6 to the inch, green-bar, holes" 0 \
+        --paper fanfold --cpi 10 --lpi 6 --stationery green-bar --holes report.txt
     printf '\006\000\000\000 FIRST\006\000\000\000\005\000\000\000 AB' > malformed.dat
     same_pdf "a malformed record" 1 -v malformed.dat
     # The record forms with Windows' own prefix, as the Windows README
