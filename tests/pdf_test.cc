@@ -11,12 +11,14 @@
 
 #include "kazpdf/hints.h"
 #include "kazpdf/options.h"
+#include "pdf/embedded_font.h"
 #include "pdf/encoding.h"
 #include "pdf/fonts.h"
 #include "pdf/geometry.h"
 #include "pdf/measure.h"
 #include "pdf/printer.h"
 #include "pdf/sheet.h"
+#include "pdf/truetype.h"
 
 using namespace std::string_literals;
 
@@ -410,6 +412,45 @@ TEST(Fonts, StandardCourierDrawsCodePage1252) {
     EXPECT_TRUE(encode(U'\U0001F600').missing);
     EXPECT_TRUE(encode(U'\ufffd').missing);
     EXPECT_EQ(encode(U'\u03b1').code, static_cast<std::uint32_t>('?'));
+}
+
+TEST(Fonts, EmbeddedTypeIsSubsetAtItsOwnGlyphIds) {
+    kaz::embedded_font_state type;
+    std::string error;
+    ASSERT_TRUE(kaz::load_embedded_font(type, kaz::REGULAR, error)) << error;
+    kaz::font_face face = kaz::embedded_font(type);
+    kaz::glyph_code a = face.encode(face.state, U'A');
+    kaz::glyph_code alpha = face.encode(face.state, U'\u03b1');
+    kaz::glyph_code cjk = face.encode(face.state, U'\u4e2d');
+    EXPECT_FALSE(a.missing);
+    EXPECT_FALSE(alpha.missing);
+    EXPECT_TRUE(cjk.missing);
+    EXPECT_NE(cjk.code, 0u);  // never the .notdef glyph
+    // Courier's advance: 0.6 em, within a thousandth.
+    EXPECT_NEAR(1000.0 * type.font.advance / type.font.units_per_em, 600.0, 1.0);
+
+    std::string subset = kaz::subset_truetype(type.font, type.used);
+    // The subset has no cmap of its own: read its tables directly.
+    auto u32 = [&subset](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(subset[at])) << 24 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(subset[at + 1])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(subset[at + 2])) << 8 |
+               static_cast<unsigned char>(subset[at + 3]);
+    };
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i + 4 <= subset.size(); i += 4) sum += u32(i);
+    EXPECT_EQ(sum, 0xB1B0AFBAu) << "the whole file sums to the magic number";
+    // The glyphs drawn keep their outlines, at their ids; another is empty.
+    std::size_t tables = static_cast<unsigned char>(subset[5]);
+    std::size_t loca = 0;
+    for (std::size_t i = 0; i < tables; ++i) {
+        if (subset.compare(12 + 16 * i, 4, "loca") == 0) loca = u32(12 + 16 * i + 8);
+    }
+    ASSERT_NE(loca, 0u);
+    auto glyph_size = [&](std::uint32_t glyph) { return u32(loca + 4 * (glyph + 1)) - u32(loca + 4 * glyph); };
+    EXPECT_GT(glyph_size(a.code), 0u);
+    EXPECT_GT(glyph_size(alpha.code), 0u);
+    EXPECT_EQ(glyph_size(kaz::glyph_of(type.font, U'B')), 0u);
 }
 
 // ---------------------------------------------------------------------------

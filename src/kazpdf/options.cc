@@ -38,6 +38,9 @@ const char KAZPDF_HELP[] =
     "                     type (the other as a line printer's, 10 and 6)\n"
     "      --stationery=NAME  plain, green-bar, blue-bar, gray-bar or lined\n"
     "      --holes        tractor-feed holes in the side margins\n"
+    "      --standard-fonts  the standard Courier fonts, not embedded: a smaller\n"
+    "                     file, but no PDF/A (default: PDF/A-2u, the type\n"
+    "                     embedded)\n"
     "      --verbose      say the paper, type and sheets chosen\n"
     "  -h, -?, --help     print this help and exit\n"
     "  -V, --version      print the version and licence and exit\n"
@@ -126,6 +129,8 @@ const char* take(void* state, char letter, const char* name, const char* value) 
         }
     } else if (option == "holes") {
         options.holes = true;
+    } else if (option == "standard-fonts") {
+        options.standard_fonts = true;
     } else if (option == "lines") {
         if (!read_lines(value, options.lines)) return refuse("invalid number of lines '%s'", value);
     } else if (option == "portrait") {

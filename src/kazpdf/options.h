@@ -29,6 +29,7 @@ struct kazpdf_options {
     std::uint32_t lpi = 0;           // --lpi, in thousandths; 0: fitted
     stationery_kind stationery = stationery_kind::plain;
     bool holes = false;              // --holes
+    bool standard_fonts = false;     // --standard-fonts: no archival PDF
     bool verbose = false;
 };
 

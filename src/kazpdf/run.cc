@@ -16,7 +16,9 @@
 #include "kazpdf/options.h"
 #include "messages/exit_status.h"
 #include "messages/messages.h"
+#include "pdf/archival.h"
 #include "pdf/document.h"
+#include "pdf/embedded_font.h"
 #include "pdf/encoding.h"
 #include "pdf/fold_marks.h"
 #include "pdf/information.h"
@@ -430,6 +432,10 @@ int run_listing(run_state& run) {
     document_information information;
     std::string first = options.files.front();
     information.title = options.titled ? options.title : first == "-" ? "standard input" : base_name(first);
+    // Control characters have no place in a title (nor in its XML).
+    for (char& c : information.title) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    }
     information.producer = std::string("kazpdf ") + program_version();
     read_date(information);
 
@@ -477,8 +483,23 @@ int run_listing(run_state& run) {
     pdf_document document;
     text_layer_state text;
     text.fonts = &document.fonts;
-    text.weights[REGULAR] = register_font(document.fonts, standard_courier(REGULAR));
-    text.weights[BOLD] = register_font(document.fonts, standard_courier(BOLD));
+    // PDF/A-2u with the type embedded, unless the standard fonts are asked
+    // for.
+    embedded_font_state embedded[WEIGHTS];
+    for (int weight = REGULAR; weight < WEIGHTS; ++weight) {
+        font_face face = standard_courier(static_cast<font_weight>(weight));
+        if (!options.standard_fonts) {
+            std::string error;
+            if (!load_embedded_font(embedded[weight], static_cast<font_weight>(weight), error)) {
+                say_formatted("the embedded type cannot be read: %s", error.c_str());
+                abandon_output(run.target);
+                return STATUS_FAILURE;
+            }
+            face = embedded_font(embedded[weight]);
+        }
+        text.weights[weight] = register_font(document.fonts, face);
+    }
+    if (!options.standard_fonts) add_archival_part(document, information);
     stationery_state paper_drawing{options.stationery, band_lines_at(fixed ? (options.lpi != 0 ? options.lpi : PRINTER_LPI) : 0)};
     if (options.stationery != stationery_kind::plain) add_layer(document.painting, stationery_layer(paper_drawing));
     if (options.holes) add_layer(document.painting, tractor_holes_layer());

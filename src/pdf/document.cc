@@ -53,7 +53,7 @@ void begin_document(pdf_document& document, int descriptor, scratch_maker scratc
     start_pdf_file(document.file, descriptor, scratch);
     // The second line's bytes above 127 tell programs that the file holds
     // binary data.
-    put(document.file, "%PDF-1.5\n%\xe2\xe3\xcf\xd3\n");
+    put(document.file, std::string("%PDF-") + document.version + "\n%\xe2\xe3\xcf\xd3\n");
     document.catalog = reserve_object(document.file);
     document.resources = reserve_object(document.file);
     reserve_font_objects(document.fonts, document.file);

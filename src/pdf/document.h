@@ -42,6 +42,7 @@ struct page_tree_node {
 };
 
 struct pdf_document {
+    const char* version = "1.5";       // of the file's header
     pdf_file file;
     deflater stream;                   // compresses each page's content
     page_content content;

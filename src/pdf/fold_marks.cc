@@ -22,7 +22,7 @@ void paint_fold_marks(void*, const sheet& page, page_content& content) {
         marks += points(back) + ' ' + points(middle + height / 2) + " m " + points(tip) + ' ' + points(middle) +
                  " l " + points(back) + ' ' + points(middle - height / 2) + " l f\n";
     }
-    if (!marks.empty()) draw(content, "0 g\n" + marks);
+    if (!marks.empty()) draw(content, "0 0 0 rg\n" + marks);
 }
 
 }  // namespace

@@ -7,11 +7,15 @@
 add_library(kaz_pdf_model STATIC pdf/characters.cc pdf/geometry.cc pdf/measure.cc pdf/sheet.cc)
 target_include_directories(kaz_pdf_model PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
+# The type embedded in archival PDFs, compiled in.
+include(${PROJECT_SOURCE_DIR}/cmake/embed-fonts.cmake)
+
 # The PDF writer: objects, streams, encoders, fonts, the painter and its
 # layers, the document and its parts.
 add_library(kaz_pdf_writer STATIC pdf/md5.cc pdf/objects.cc pdf/encoding.cc pdf/deflate_stream.cc pdf/fonts.cc
-            pdf/standard_fonts.cc pdf/painter.cc pdf/text_layer.cc pdf/fold_marks.cc pdf/document.cc
-            pdf/information.cc pdf/stationery.cc pdf/tractor_holes.cc)
+            pdf/standard_fonts.cc pdf/truetype.cc pdf/embedded_font.cc ${KAZ_FONT_SOURCE} pdf/painter.cc
+            pdf/text_layer.cc pdf/fold_marks.cc pdf/document.cc pdf/information.cc pdf/stationery.cc
+            pdf/tractor_holes.cc pdf/srgb_profile.cc pdf/archival.cc)
 target_link_libraries(kaz_pdf_writer PUBLIC kaz_pdf_model kaz_stream ZLIB::ZLIB)
 
 # kazpdf: its command line, files, hints and run.

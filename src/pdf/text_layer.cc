@@ -200,7 +200,8 @@ void paint_text(void* state, const sheet& page, page_content& content) {
     const page_layout& layout = *page.layout;
     text_drawing d{static_cast<const text_layer_state*>(state), &layout, &content, {}, -1, false, 0, 0, {}};
     if (!page.inked) return;
-    draw(content, "BT\n" + points(layout.line_height) + " TL\n");
+    // Black, said in sRGB like every colour of the page.
+    draw(content, "0 0 0 rg\nBT\n" + points(layout.line_height) + " TL\n");
     // Where the printer's pitch is not the type's own, the characters are
     // scaled across to it.
     millipoints own_pitch = layout.type_size * CHARACTER_WIDTH / 1000;
@@ -210,7 +211,7 @@ void paint_text(void* state, const sheet& page, page_content& content) {
     }
     draw(content, "ET\n");
     if (d.frames.empty()) return;
-    std::string frames = "0.4 w\n";
+    std::string frames = "0 0 0 RG 0.4 w\n";
     for (const auto& frame : d.frames) {
         frames += points(column_x(layout, frame.first)) + ' ' +
                   points(line_baseline(layout, frame.second) - layout.type_size / 5) + ' ' + points(layout.pitch) +

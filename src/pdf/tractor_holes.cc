@@ -23,11 +23,11 @@ void paint_holes(void*, const sheet& page, page_content& content) {
     hole_places holes = holes_of(layout);
     // Light grey holes with a darker rim, and dashed perforations just
     // inside the margins.
-    std::string drawing = "q\n0.8 g 0.55 G 0.5 w\n";
+    std::string drawing = "q\n0.8 0.8 0.8 rg 0.55 0.55 0.55 RG 0.5 w\n";
     for (millipoints y = layout.height - HOLE_SPACING / 2; y > 0; y -= HOLE_SPACING) {
         drawing += circle(holes.left_x, y, holes.radius) + circle(holes.right_x, y, holes.radius);
     }
-    drawing += "B\n0.6 G 0.4 w [2 2] 0 d\n";
+    drawing += "B\n0.6 0.6 0.6 RG 0.4 w [2 2] 0 d\n";
     millipoints inset = layout.margin_x / 8;
     for (millipoints x : {layout.margin_x - inset, layout.width - layout.margin_x + inset}) {
         drawing += points(x) + " 0 m " + points(x) + ' ' + points(layout.height) + " l\n";

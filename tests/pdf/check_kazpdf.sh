@@ -37,15 +37,16 @@ text() { pdftotext "$@" - | tr -d '\f' | grep -v '^ *$'; }
 
 # places PDF: one line per word: page, line, column, the word.  The type
 # size comes from the widest word (a character is 0.6 of it wide); a line
-# is as high as the type, from the top margin of 24 points, and a word's top
-# stands below its line's top; columns count from the left margin.
+# is as high as the type, from the top margin of 24 points, and a word's
+# box (from the type's ascent to its descent) has its middle within its
+# line; columns count from the left margin.
 places() {
     words "$1" > words.txt
     awk '
-        { n++; page[n] = $1; x0[n] = $2; y0[n] = $3; x1[n] = $4; text[n] = $6
+        { n++; page[n] = $1; x0[n] = $2; y0[n] = $3; x1[n] = $4; y1[n] = $5; text[n] = $6
           pitch = ($4 - $2) / length($6); if (length($6) > longest) { longest = length($6); size = pitch / 0.6 } }
         END { for (i = 1; i <= n; i++)
-                  printf "%d %d %d %s\n", page[i], int((y0[i] - 24) / size), int((x0[i] - 24) / (0.6 * size) + 0.5), text[i] }' words.txt
+                  printf "%d %d %d %s\n", page[i], int(((y0[i] + y1[i]) / 2 - 24) / size), int((x0[i] - 24) / (0.6 * size) + 0.5), text[i] }' words.txt
 }
 
 # check_places NAME PDF EXPECTED: EXPECTED lists "page line column word",
@@ -131,8 +132,9 @@ else
     fail "sample report: title $(pdfinfo report.pdf | sed -n 's/^Title: *//p')"
 fi
 pdffonts report.pdf > fonts
-if grep -q "^Courier  *Type 1  *WinAnsi  *no" fonts && grep -q "^Courier-Bold  *Type 1  *WinAnsi  *no" fonts; then
-    ok "sample report: the standard Courier fonts, not embedded"
+if grep -q "^[A-Z]\{6\}+LiberationMono  *CID TrueType  *Identity-H  *yes  *yes  *yes" fonts &&
+        grep -q "^[A-Z]\{6\}+LiberationMono-Bold  *CID TrueType  *Identity-H  *yes  *yes  *yes" fonts; then
+    ok "sample report: Liberation Mono and its bold, embedded and subset"
 else
     fail "sample report: fonts"
     cat fonts
@@ -242,12 +244,13 @@ underline_share() {
         return
     fi
     set -- "$1" $line
-    # The word's box runs to its descent, 0.157 of the type below the
-    # baseline; the underscore lies 0.075 to 0.125 below it.
+    # The word's box runs to the type's descent, 0.3 of the type below the
+    # baseline (Liberation Mono); its underscore lies 0.04 to 0.12 below
+    # the baseline, clear of the letters.
     local size
     size=$(awk -v x0="$3" -v x1="$5" -v n="${#7}" 'BEGIN { print (x1 - x0) / n / 0.6 }')
-    dark_share "$1" "$2" "$3" "$(awk -v y="$6" -v s="$size" 'BEGIN { print y - 0.09 * s }')" "$5" \
-        "$(awk -v y="$6" -v s="$size" 'BEGIN { print y - 0.025 * s }')"
+    dark_share "$1" "$2" "$3" "$(awk -v y="$6" -v s="$size" 'BEGIN { print y - 0.26 * s }')" "$5" \
+        "$(awk -v y="$6" -v s="$size" 'BEGIN { print y - 0.18 * s }')"
 }
 under_total=$(underline_share overprint.pdf TOTAL)
 under_plain=$(underline_share overprint.pdf PLAIN)
@@ -260,8 +263,8 @@ fi
 # The fonts of the text, as pdftohtml reads them: it marks the text in a
 # bold font as bold.
 pdftohtml -xml -i -stdout overprint.pdf > overprint.xml 2> /dev/null
-if grep -q '<b>BOLD *</b>NORMAL<' overprint.xml && [ "$(grep -c '<b>' overprint.xml)" = 1 ]; then
-    ok "overprint: the word struck twice is in Courier-Bold, its neighbour in Courier"
+if grep -q '<b>BOLD *</b>' overprint.xml && grep -q '>NORMAL<' overprint.xml && [ "$(grep -c '<b>' overprint.xml)" = 1 ]; then
+    ok "overprint: the word struck twice is in the bold type, its neighbour in the regular"
 else
     fail "overprint: bold text: $(grep '<text' overprint.xml)"
 fi
@@ -269,8 +272,7 @@ fi
 # ---- Characters ----
 
 # café in UTF-8; the euro sign and é as code page 1252 bytes; a Greek
-# alpha, which the Courier fonts lack, drawn as a replacement but kept as
-# itself in the text.
+# alpha.
 printf ' caf\303\251 \200\351 \316\261\n' > characters.txt
 "$kazpdf" characters.txt -o characters.pdf
 if [ "$(text characters.pdf)" = "café €é α" ]; then

@@ -12,10 +12,10 @@ words() {
     pdftotext -bbox "$1" - 2> /dev/null | awk '
         /<page / { page++ }
         /<word / {
-            match($0, /xMin="[0-9.]*"/); x0 = substr($0, RSTART + 6, RLENGTH - 7)
-            match($0, /yMin="[0-9.]*"/); y0 = substr($0, RSTART + 6, RLENGTH - 7)
-            match($0, /xMax="[0-9.]*"/); x1 = substr($0, RSTART + 6, RLENGTH - 7)
-            match($0, /yMax="[0-9.]*"/); y1 = substr($0, RSTART + 6, RLENGTH - 7)
+            match($0, /xMin="[-0-9.]*"/); x0 = substr($0, RSTART + 6, RLENGTH - 7)
+            match($0, /yMin="[-0-9.]*"/); y0 = substr($0, RSTART + 6, RLENGTH - 7)
+            match($0, /xMax="[-0-9.]*"/); x1 = substr($0, RSTART + 6, RLENGTH - 7)
+            match($0, /yMax="[-0-9.]*"/); y1 = substr($0, RSTART + 6, RLENGTH - 7)
             text = $0; sub(/.*">/, "", text); sub(/<\/word>.*/, "", text)
             print page, x0, y0, x1, y1, text
         }'
