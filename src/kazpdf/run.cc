@@ -499,7 +499,13 @@ int run_listing(run_state& run) {
         }
         text.weights[weight] = register_font(document.fonts, face);
     }
-    if (!options.standard_fonts) add_archival_part(document, information);
+    if (!options.standard_fonts) {
+        add_archival_part(document, information);
+        // Text in two-byte codes compresses slowly at zlib's default level;
+        // its fastest level keeps a listing as quick to print as with the
+        // standard fonts' one-byte codes, for about a tenth more bytes.
+        document.content_compression = 1;
+    }
     stationery_state paper_drawing{options.stationery, band_lines_at(fixed ? (options.lpi != 0 ? options.lpi : PRINTER_LPI) : 0)};
     if (options.stationery != stationery_kind::plain) add_layer(document.painting, stationery_layer(paper_drawing));
     if (options.holes) add_layer(document.painting, tractor_holes_layer());

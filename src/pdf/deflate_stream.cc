@@ -6,9 +6,6 @@ namespace kaz {
 
 namespace {
 
-// zlib's default: the usual balance of size and time.
-constexpr int COMPRESSION = Z_DEFAULT_COMPRESSION;
-
 // Largest piece handed to zlib at once: its counts are 32 bits wide on
 // every platform.
 constexpr std::size_t LARGEST_PIECE = std::size_t{1} << 30;
@@ -35,19 +32,22 @@ void pump(deflater& stream, int flush) {
 
 }  // namespace
 
-void begin_deflate_stream(deflater& stream, pdf_file& file, std::uint64_t number, std::string_view entries) {
+void begin_deflate_stream(deflater& stream, pdf_file& file, std::uint64_t number, std::string_view entries,
+                          int level) {
     stream.file = &file;
     if (!stream.ready) {
-        if (deflateInit(&stream.zlib, COMPRESSION) != Z_OK) {
+        if (deflateInit(&stream.zlib, level) != Z_OK) {
             if (file.error == 0) {
                 file.error = ENOMEM;
                 file.error_cause = "the compressor";
             }
         } else {
             stream.ready = true;
+            stream.level = level;
         }
     } else {
         deflateReset(&stream.zlib);
+        if (level != stream.level && deflateParams(&stream.zlib, level, Z_DEFAULT_STRATEGY) == Z_OK) stream.level = level;
     }
     stream.written = 0;
     stream.length_object = reserve_object(file);

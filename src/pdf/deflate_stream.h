@@ -16,10 +16,14 @@
 
 namespace kaz {
 
+// zlib's default: the usual balance of size and time.
+constexpr int DEFAULT_COMPRESSION = Z_DEFAULT_COMPRESSION;
+
 // The compressor, set up once and used for every stream of a document.
 struct deflater {
     z_stream zlib{};
     bool ready = false;                 // set up
+    int level = DEFAULT_COMPRESSION;    // the level it is set up with
     unsigned char out[64 * 1024];       // compressed bytes on their way
     std::uint64_t written = 0;          // compressed bytes of this stream
     std::uint64_t length_object = 0;    // where the length goes
@@ -27,8 +31,9 @@ struct deflater {
 };
 
 // Begins a compressed stream as object number, with dictionary entries
-// besides its length and filter (may be empty).
-void begin_deflate_stream(deflater& stream, pdf_file& file, std::uint64_t number, std::string_view entries);
+// besides its length and filter (may be empty), compressed at level.
+void begin_deflate_stream(deflater& stream, pdf_file& file, std::uint64_t number, std::string_view entries,
+                          int level = DEFAULT_COMPRESSION);
 
 // Compresses size more bytes into the stream.
 void deflate_bytes(deflater& stream, const void* bytes, std::size_t size);

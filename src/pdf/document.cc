@@ -64,7 +64,7 @@ bool add_page(pdf_document& document, const sheet& page) {
     pdf_file& file = document.file;
     if (file.error != 0) return false;
     std::uint64_t contents = reserve_object(file);
-    begin_deflate_stream(document.stream, file, contents, "");
+    begin_deflate_stream(document.stream, file, contents, "", document.content_compression);
     paint_sheet(document.painting, page, document.content);
     flush_content(document.content);
     end_deflate_stream(document.stream);

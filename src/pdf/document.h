@@ -43,6 +43,8 @@ struct page_tree_node {
 
 struct pdf_document {
     const char* version = "1.5";       // of the file's header
+    int content_compression = DEFAULT_COMPRESSION;  // zlib's level for the
+                                       // pages' contents
     pdf_file file;
     deflater stream;                   // compresses each page's content
     page_content content;

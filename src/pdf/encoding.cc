@@ -41,6 +41,21 @@ void append_literal(std::string& out, const unsigned char* bytes, std::size_t si
     out += ')';
 }
 
+void append_raw_literal(std::string& out, const unsigned char* bytes, std::size_t size) {
+    out += '(';
+    for (std::size_t i = 0; i < size; ++i) {
+        unsigned char byte = bytes[i];
+        if (byte == '(' || byte == ')' || byte == '\\') {
+            out += '\\';
+        } else if (byte == '\r') {
+            out += "\\r";
+            continue;
+        }
+        out += static_cast<char>(byte);
+    }
+    out += ')';
+}
+
 void append_hex(std::string& out, const unsigned char* bytes, std::size_t size) {
     static const char DIGITS[] = "0123456789ABCDEF";
     out += '<';

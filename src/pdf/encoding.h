@@ -19,6 +19,12 @@ std::string points(millipoints value);
 // "\" escaped, and every byte outside 32 to 126 as an octal escape.
 void append_literal(std::string& out, const unsigned char* bytes, std::size_t size);
 
+// Appends bytes as a PDF literal string of the bytes themselves, for text
+// of two-byte codes in a compressed stream: only "(", ")" and "\" are
+// escaped, and the carriage return, which a reader would take for a line
+// end.
+void append_raw_literal(std::string& out, const unsigned char* bytes, std::size_t size);
+
 // Appends bytes as a hexadecimal string: "<" ... ">".
 void append_hex(std::string& out, const unsigned char* bytes, std::size_t size);
 

@@ -63,7 +63,7 @@ void show_codes(text_drawing& d, const std::string& codes) {
     if (codes.empty()) return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(codes.data());
     if (font_of(d, d.font).face.code_bytes == 2) {
-        append_hex(d.operators, bytes, codes.size());
+        append_raw_literal(d.operators, bytes, codes.size());
     } else {
         append_literal(d.operators, bytes, codes.size());
     }
