@@ -33,13 +33,25 @@ mkdir -p "$results"
 
 kazpdf="$build/kazpdf --paper=a4"
 {
+    # seconds NAME LABEL: the median of LABEL's runs, in seconds.
+    seconds() { awk -v s="$(median "$1" "$2")" 'BEGIN { printf "%.2f", s }'; }
     if [ -n "$earlier" ]; then
-        saved_runs=$runs
-        rounds pdf-compare earlier "$earlier --paper=a4 report.txt -o out" later "$kazpdf report.txt -o out"
-        echo "| 100 MB report to PDF | earlier kazpdf (s) | this kazpdf (s) | this / earlier |"
+        rounds pdf-compare earlier "$earlier --paper=a4 report.txt -o out" \
+            standard "$kazpdf --standard-fonts report.txt -o out" archival "$kazpdf report.txt -o out"
+        echo "| 100 MB report to PDF, medians of $runs rounds | seconds | / earlier | / --standard-fonts |"
         echo "|---|---|---|---|"
-        echo "| medians of $saved_runs rounds | $(awk -v s="$(median pdf-compare earlier)" 'BEGIN { printf "%.2f", s }') |" \
-             "$(awk -v s="$(median pdf-compare later)" 'BEGIN { printf "%.2f", s }') | $(ratio pdf-compare later earlier) |"
+        echo "| earlier kazpdf (standard fonts, one reading) | $(seconds pdf-compare earlier) | 1 | - |"
+        echo "| this kazpdf --standard-fonts (two readings) | $(seconds pdf-compare standard) |" \
+             "$(ratio pdf-compare standard earlier) | 1 |"
+        echo "| this kazpdf, PDF/A-2u (two readings) | $(seconds pdf-compare archival) |" \
+             "$(ratio pdf-compare archival earlier) | $(ratio pdf-compare archival standard) |"
+        echo
+    else
+        rounds pdf-modes standard "$kazpdf --standard-fonts report.txt -o out" archival "$kazpdf report.txt -o out"
+        echo "| 100 MB report to PDF, medians of $runs rounds | seconds | / --standard-fonts |"
+        echo "|---|---|---|"
+        echo "| this kazpdf --standard-fonts | $(seconds pdf-modes standard) | 1 |"
+        echo "| this kazpdf, PDF/A-2u | $(seconds pdf-modes archival) | $(ratio pdf-modes archival standard) |"
         echo
     fi
     if [ "$peer_runs" -gt 0 ]; then
@@ -48,7 +60,7 @@ kazpdf="$build/kazpdf --paper=a4"
             peer "$build/kaz < report.txt | enscript -q -B -r -f Courier7 -o - 2> /dev/null | ps2pdf - out"
         echo "| 100 MB report to PDF | kazpdf (s) | kaz \\| enscript \\| ps2pdf (s) | kazpdf / peer |"
         echo "|---|---|---|---|"
-        echo "| medians of $peer_runs rounds | $(awk -v s="$(median pdf kazpdf)" 'BEGIN { printf "%.2f", s }') |" \
+        echo "| medians of $peer_runs rounds | $(seconds pdf kazpdf) |" \
              "$(awk -v s="$(median pdf peer)" 'BEGIN { printf "%.1f", s }') | $(ratio pdf kazpdf peer) |"
         echo
     fi
@@ -64,6 +76,7 @@ kazpdf="$build/kazpdf --paper=a4"
     }
     echo "| kazpdf peak memory | input | this kazpdf (MiB) | earlier kazpdf (MiB) |"
     echo "|---|---|---|---|"
+    echo "| the sample report | $(wc -c < "$root/examples/report.txt") B | $(peak "$root/examples/report.txt") | $(peak_of "$root/examples/report.txt") |"
     echo "| the report | 100 MB | $(peak report.txt) | $(peak_of report.txt) |"
     echo "| 10 million lines of \" X\" | 30 MB | $(peak short_lines.txt) | $(peak_of short_lines.txt) |"
     echo "| 1,000,000 one-line pages | 3 MB | $(peak one_line_pages.txt) | $(peak_of one_line_pages.txt) |"
@@ -73,6 +86,10 @@ kazpdf="$build/kazpdf --paper=a4"
     piped=$(/usr/bin/time -f %M bash -c "cat report.txt | $kazpdf --paper fanfold --cpi 10 --lpi 6 -o out" 2>&1 > /dev/null |
             tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }')
     echo "| the report through a pipe, at 10 and 6 to the inch on fanfold (one reading) | 100 MB | $piped | - |"
+    echo
+    rm -f out
+    $kazpdf "$root/examples/report.txt" -o out
+    echo "The sample report's PDF/A: $(wc -c < out) bytes."
     echo
     echo "$(date -u +%Y-%m-%d), $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -sr)."
 } > "$results/pdf.md"

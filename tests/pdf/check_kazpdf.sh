@@ -428,6 +428,13 @@ fi
 
 "$kazpdf" "$sample" -o again.pdf
 if cmp -s report.pdf again.pdf; then ok "the same input gives the same bytes"; else fail "two runs differ"; fi
+# The file identifier comes from the content: another listing, another one.
+identifier() { qpdf --json=2 --json-key=qpdf "$1" | python3 -c 'import json, sys; print(json.load(sys.stdin)["qpdf"][1]["trailer"]["value"]["/ID"][0])'; }
+if [ "$(identifier report.pdf)" = "$(identifier again.pdf)" ] && [ "$(identifier report.pdf)" != "$(identifier blank_start.pdf)" ]; then
+    ok "the file identifier follows the content"
+else
+    fail "file identifiers: $(identifier report.pdf) $(identifier again.pdf) $(identifier blank_start.pdf)"
+fi
 SOURCE_DATE_EPOCH=86400 "$kazpdf" "$sample" -o dated.pdf
 if TZ=UTC pdfinfo dated.pdf | grep -q "^CreationDate: *Fri Jan  2 00:00:00 1970 UTC" &&
         ! pdfinfo report.pdf | grep -q "^CreationDate"; then
