@@ -399,7 +399,17 @@ bool begins_as_pdf(const listing_input& input) {
 // Checks the command line's geometry against the paper.  Returns
 // STATUS_SUCCESS, or the status to end with.
 int check_geometry(const layout_request& request) {
-    if (request.lines == 0 || fixed_geometry(request)) return STATUS_SUCCESS;
+    if (request.lines == 0) return STATUS_SUCCESS;
+    if (fixed_geometry(request)) {
+        // At the printer's pitch the sheet is the paper's height at most.
+        layout_request whole = request;
+        whole.lines = 0;
+        std::uint32_t most = lay_out_at_pitch(whole).lines;
+        if (request.lines <= most) return STATUS_SUCCESS;
+        say_formatted("--lines=%u does not fit %s paper at that pitch: it holds %u lines", request.lines,
+                      request.paper.name, most);
+        return STATUS_USAGE;
+    }
     bool portrait = lines_fit(request.paper, PORTRAIT, request.lines);
     bool landscape = lines_fit(request.paper, LANDSCAPE, request.lines);
     bool fits = request.turn == orientation::portrait    ? portrait

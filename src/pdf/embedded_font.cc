@@ -119,7 +119,7 @@ bool load_embedded_font(embedded_font_state& state, font_weight weight, std::str
     for (char32_t c = 0; c < 128; ++c) state.ascii[c] = glyph_of(state.font, c);
     state.replacement = glyph_of(state.font, 0xfffd);
     state.replacement_framed = state.replacement == 0;
-    if (state.replacement == 0) state.replacement = state.ascii['?'];
+    if (state.replacement == 0) state.replacement = state.ascii[static_cast<unsigned char>('?')];
     if (state.replacement == 0) {
         error = "the type has neither U+FFFD nor a question mark";
         return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pdf/big_endian.h"
 #include "pdf/md5.h"
 
 namespace kaz {
@@ -12,14 +13,8 @@ const char SRGB_DESCRIPTION[] = "sRGB IEC61966-2.1";
 
 namespace {
 
-void put16(std::string& out, std::uint32_t value) {
-    out += static_cast<char>((value >> 8) & 0xff);
-    out += static_cast<char>(value & 0xff);
-}
-void put32(std::string& out, std::uint32_t value) {
-    put16(out, value >> 16);
-    put16(out, value & 0xffff);
-}
+void put16(std::string& out, std::uint32_t value) { put_big_endian16(out, value); }
+void put32(std::string& out, std::uint32_t value) { put_big_endian32(out, value); }
 
 // An s15Fixed16Number, given in millionths so that no platform's floating
 // point can change it: value / 1000000 in units of 1 / 65536, rounded.

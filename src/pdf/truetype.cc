@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pdf/big_endian.h"
+
 namespace kaz {
 
 namespace {
@@ -22,14 +24,8 @@ std::uint32_t u32(const truetype_font& font, std::size_t at) {
     return static_cast<std::uint32_t>(u16(font, at)) << 16 | u16(font, at + 2);
 }
 
-void put16(std::string& out, std::uint32_t value) {
-    out += static_cast<char>((value >> 8) & 0xff);
-    out += static_cast<char>(value & 0xff);
-}
-void put32(std::string& out, std::uint32_t value) {
-    put16(out, value >> 16);
-    put16(out, value & 0xffff);
-}
+void put16(std::string& out, std::uint32_t value) { put_big_endian16(out, value); }
+void put32(std::string& out, std::uint32_t value) { put_big_endian32(out, value); }
 void set32(std::string& out, std::size_t at, std::uint32_t value) {
     for (int k = 0; k < 4; ++k) out[at + k] = static_cast<char>((value >> (24 - 8 * k)) & 0xff);
 }

@@ -7,21 +7,10 @@
 #
 #   check_archival.sh KAZPDF SAMPLE_REPORT
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+. "$(dirname "$0")/harness.sh" check_archival.sh
 kazpdf=$(absolute "$1")
 sample=$(absolute "$2")
-work=$(mktemp -d) || { echo "check_archival.sh: mktemp failed" >&2; exit 1; }
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export PAPERSIZE=a4
-unset SOURCE_DATE_EPOCH
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
 
 # rules NAME PDF [dated]: every rule of the table, on PDF.
 rules() {
@@ -110,8 +99,4 @@ fi
 "$kazpdf" --stationery green-bar --holes everything.txt -o again.pdf 2> /dev/null
 if cmp -s everything.pdf again.pdf; then ok "the same input gives the same bytes"; else fail "two runs differ"; fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failed"
-    exit 1
-fi
-echo "all archival checks passed"
+finish archival

@@ -9,25 +9,11 @@
 # With PICTURE, also writes the sample report's first page there as a PNG
 # (the README's picture is made this way).
 set -u
-# absolute PATH: the path from anywhere, for use after the cd below.
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
-. "$(dirname "$0")/read_back.sh"
+. "$(dirname "$0")/harness.sh" check_kazpdf.sh
 kazpdf=$(absolute "$1")
 sample=$(absolute "$2")
 picture=${3:+$(absolute "$3")}
-work=$(mktemp -d) || { echo "check_kazpdf.sh: mktemp failed" >&2; exit 1; }
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-# The same paper and no date, whatever the machine says.
-export PAPERSIZE=a4
-unset SOURCE_DATE_EPOCH
-failures=0
-
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
 
 # ---- Reading a PDF back ----
 
@@ -449,8 +435,4 @@ else
     fail "SOURCE_DATE_EPOCH=yesterday: '$(cat stderr)'"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failed"
-    exit 1
-fi
-echo "all kazpdf checks passed"
+finish kazpdf

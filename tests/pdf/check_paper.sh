@@ -10,23 +10,12 @@
 # printout's first page there as PNGs, with its stationery and holes and
 # without (the README's pictures are made this way).
 set -u
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
-. "$(dirname "$0")/read_back.sh"
+. "$(dirname "$0")/harness.sh" check_paper.sh
 kazpdf=$(absolute "$1")
 sample=$(absolute "$2")
 picture=${3:+$(absolute "$3")}
 plain_picture=${4:+$(absolute "$4")}
-work=$(mktemp -d) || { echo "check_paper.sh: mktemp failed" >&2; exit 1; }
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export PAPERSIZE=a4
-unset SOURCE_DATE_EPOCH
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
 
 # pixel PDF X Y: the colour of the pixel at X, Y points from the top left
 # of the first page, rendered at 72 pixels to the inch, as "R G B".
@@ -153,8 +142,10 @@ if [ "$(pdftotext wide.pdf - | tr -d ' \n\f')" = "$(awk 'BEGIN { for (i = 0; i <
 else
     fail "200 columns at 10 cpi: '$(cat err)'"
 fi
-for value in "--cpi=3.9" "--cpi=21" "--cpi=ten" "--lpi=1" "--lpi=12.5" "--lpi=" "--stationery=pink" "--cpi=10.0001"; do
-    "$kazpdf" "$value" two_lines.txt -o refused.pdf > out 2> err
+for value in "--cpi=3.9" "--cpi=21" "--cpi=ten" "--lpi=1" "--lpi=12.5" "--lpi=" "--stationery=pink" "--cpi=10.0001" \
+        "--cpi=10 --paper=fanfold --lines=67"; do
+    # shellcheck disable=SC2086
+    "$kazpdf" $value two_lines.txt -o refused.pdf > out 2> err
     status=$?
     if [ "$status" = 2 ] && grep -q "^kazpdf: " err && ! [ -e refused.pdf ]; then
         ok "$value refused with status 2"
@@ -207,8 +198,4 @@ if cmp -s classic.pdf again.pdf; then ok "the same input gives the same bytes"; 
 cat listing.lis | "$kazpdf" --title listing.lis --paper fanfold --cpi 10 --lpi 6 --stationery green-bar --holes -o piped.pdf
 if cmp -s classic.pdf piped.pdf; then ok "through a pipe, the same PDF"; else fail "through a pipe, a different PDF"; fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failed"
-    exit 1
-fi
-echo "all paper checks passed"
+finish paper

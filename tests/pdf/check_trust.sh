@@ -6,21 +6,10 @@
 #
 #   check_trust.sh KAZPDF SAMPLE_REPORT
 set -u
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
-. "$(dirname "$0")/read_back.sh"
+. "$(dirname "$0")/harness.sh" check_trust.sh
 kazpdf=$(absolute "$1")
 sample=$(absolute "$2")
-work=$(mktemp -d) || { echo "check_trust.sh: mktemp failed" >&2; exit 1; }
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-export PAPERSIZE=a4
-unset SOURCE_DATE_EPOCH
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
 sum() { cksum < "$1"; }
 # leftovers: the temporary files kazpdf left in this folder.
 leftovers() { ls -A | grep -c '\.kazpdf-'; }
@@ -322,8 +311,4 @@ else
     echo "skipped: the terminal note (script cannot make a terminal here)"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failed"
-    exit 1
-fi
-echo "all trust checks passed"
+finish trust

@@ -183,48 +183,45 @@ if [ -n "$linux_kazpdf" ]; then
         --paper fanfold --cpi 10 --lpi 6 --stationery green-bar --holes report.txt
     printf '\006\000\000\000 FIRST\006\000\000\000\005\000\000\000 AB' > malformed.dat
     same_pdf "a malformed record" 1 -v malformed.dat
+    # verdict NAME: counts a kazpdf.exe case, passed when the command
+    # before it succeeded; a failure shows its status and messages.
+    verdict() {
+        local passed=$?
+        cases=$((cases + 1))
+        if [ "$passed" = 0 ]; then
+            echo "ok: kazpdf: $1"
+        else
+            echo "FAILED: kazpdf: $1: status $status"
+            od -c err | head -5
+            failures=$((failures + 1))
+        fi
+    }
+    # kazpdf_exe ARGUMENTS...: runs kazpdf.exe, its messages in err.
+    kazpdf_exe() {
+        "$loader" "$(dirname "$exe")/kazpdf.exe" "$@" < /dev/null > out 2> err
+        status=$?
+    }
     # The record forms with Windows' own prefix, as the Windows README
     # teaches them for kaz: the Linux build's PDF of -f 133.
     printf '1%-132s %-132s' 'LEDGER' 'STATION 1' > ledger.dat
     "$linux_kazpdf" --paper=a4 -f 133 ledger.dat -o linux.pdf
-    "$loader" "$(dirname "$exe")/kazpdf.exe" --paper=a4 /f 133 ledger.dat -o ledger.pdf < /dev/null > out 2> err
-    status=$?
-    cases=$((cases + 1))
-    if [ "$status" = 0 ] && cmp -s ledger.pdf linux.pdf; then
-        echo "ok: kazpdf: /f 133, as on Windows"
-    else
-        echo "FAILED: kazpdf: /f 133: status $status"
-        head -c 300 err
-        failures=$((failures + 1))
-    fi
+    kazpdf_exe --paper=a4 /f 133 ledger.dat -o ledger.pdf
+    [ "$status" = 0 ] && cmp -s ledger.pdf linux.pdf
+    verdict "/f 133, as on Windows"
     # Never over an input, whose name differs only in case: Windows names
     # one file by both.
     printf '1LISTING\r\n' > WS2.LIS
     before=$(cksum < WS2.LIS)
-    "$loader" "$(dirname "$exe")/kazpdf.exe" WS2.LIS -o ws2.lis < /dev/null > out 2> err
-    status=$?
-    cases=$((cases + 1))
-    if [ "$status" = 2 ] && grep -q "will not write the PDF over it" err && [ "$(cksum < WS2.LIS)" = "$before" ]; then
-        echo "ok: kazpdf: an output whose name differs from an input's only in case is refused"
-    else
-        echo "FAILED: kazpdf: case-only difference: status $status"
-        head -c 300 err
-        failures=$((failures + 1))
-    fi
+    kazpdf_exe WS2.LIS -o ws2.lis
+    [ "$status" = 2 ] && grep -q "will not write the PDF over it" err && [ "$(cksum < WS2.LIS)" = "$before" ]
+    verdict "an output whose name differs from an input's only in case is refused"
     # A byte 26 ends a text-mode file: what came before is printed, and the
     # bytes not read are said, with status 1.
     printf '1BEFORE\r\n AFTER\032 NEVER READ\r\n' > ctrlz.txt
-    "$loader" "$(dirname "$exe")/kazpdf.exe" --paper=a4 ctrlz.txt -o ctrlz.pdf < /dev/null > out 2> err
-    status=$?
-    cases=$((cases + 1))
-    if [ "$status" = 1 ] && [ "$(pdftotext ctrlz.pdf - | tr -d '\f' | tr '\n' ' ')" = "BEFORE AFTER  " ] &&
-            [ "$(cat err)" = "$(printf 'kazpdf: ctrlz.txt: a byte 26 (Ctrl-Z) at offset 15 ended the input; 13 bytes after it were not read\r')" ]; then
-        echo "ok: kazpdf: a byte 26 ends the input, and kazpdf says so"
-    else
-        echo "FAILED: kazpdf: byte 26: status $status, text '$(pdftotext ctrlz.pdf - | tr '\n' '|')'"
-        od -c err | head -5
-        failures=$((failures + 1))
-    fi
+    kazpdf_exe --paper=a4 ctrlz.txt -o ctrlz.pdf
+    [ "$status" = 1 ] && [ "$(pdftotext ctrlz.pdf - | tr -d '\f' | tr '\n' ' ')" = "BEFORE AFTER  " ] &&
+        [ "$(cat err)" = "$(printf 'kazpdf: ctrlz.txt: a byte 26 (Ctrl-Z) at offset 15 ended the input; 13 bytes after it were not read\r')" ]
+    verdict "a byte 26 ends the input, and kazpdf says so"
     # The Windows README's command, in cmd.exe, on A4 as Windows has no
     # paper setting of its own.
     cp "$(dirname "$exe")/kazpdf.exe" kazpdf.exe
