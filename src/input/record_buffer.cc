@@ -120,6 +120,24 @@ unsigned char* move_storage(unsigned char* storage, std::size_t old_capacity, st
 
 }  // namespace
 
+void release_record_buffer(record_buffer& buffer) {
+    record_storage& storage = buffer.storage;
+    if (storage.bytes != nullptr) {
+#if KAZ_MAPPED_STORAGE
+        if (is_mapped(storage.capacity)) {
+            munmap(storage.bytes, mapping_length(storage.capacity + STORAGE_SLACK));
+        } else {
+            std::free(storage.bytes);
+        }
+#else
+        std::free(storage.bytes);
+#endif
+    }
+    std::free(storage.text_marks);
+    storage = record_storage{nullptr, 0, nullptr, 0, false};
+    buffer.record = EMPTY_RECORD;
+}
+
 bool reserve_record_storage(record_storage& storage, std::size_t size) {
     if (size <= storage.capacity) return true;
     std::size_t grown = storage.capacity > 0 ? storage.capacity : RECORD_BUFFER_SIZE;

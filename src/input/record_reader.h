@@ -82,6 +82,9 @@ using record_reader = read_result (*)(record_buffer& buffer, std::int32_t& count
 // false when memory cannot be had.
 bool allocate_record_buffer(record_buffer& buffer);
 
+// Gives the buffer's storage back, at the end of a run.
+void release_record_buffer(record_buffer& buffer);
+
 // Text lines: one record per line; an empty line is a blank record.
 read_result read_text_record(record_buffer& buffer, std::int32_t& count);
 

@@ -167,13 +167,18 @@ int run_kaz(int argc, const char* const* argv) {
     record_options decided;
     option_fault fault;
     option_request request = scan_options(argc, argv, PLAIN_GRAMMAR, decided, fault);
-    if (request != option_request::run) return end_run(answer_request(request, fault));
+    if (request != option_request::run) {
+        release_record_buffer(buffer);
+        return end_run(answer_request(request, fault));
+    }
     record_reader reader = start_reading(decided.form, STANDARD_INPUT);
     // The count: the record size for fixed-length records; the other readers
     // store each record's length in it.
     std::int32_t count = decided.record_size;
     translation done = translate_records(reader, buffer, count);
-    return end_run(report_translation(done, buffer));
+    int status = end_run(report_translation(done, buffer));
+    release_record_buffer(buffer);
+    return status;
 }
 
 }  // namespace kaz

@@ -420,8 +420,8 @@ int check_geometry(const layout_request& request) {
     return STATUS_USAGE;
 }
 
-// Everything after the command line.
-int run_listing(run_state& run) {
+// Everything after the command line, reading records into buffer.
+int run_listing(run_state& run, record_buffer& buffer) {
     const kazpdf_options& options = run.options;
     std::string output = options.output == "-" ? "" : options.output;
     if (int failed = look_at_output(output, run.target)) {
@@ -448,12 +448,6 @@ int run_listing(run_state& run) {
     }
     information.producer = std::string("kazpdf ") + program_version();
     read_date(information);
-
-    record_buffer buffer;
-    if (!allocate_record_buffer(buffer)) {
-        report_out_of_memory();
-        return STATUS_FAILURE;
-    }
 
     // With the geometry fitted to the listing, a first reading measures it,
     // and nothing is written before it is over.  At the printer's pitch the
@@ -563,21 +557,28 @@ int run_kazpdf(int argc, const char* const* argv) {
     set_program_name("kazpdf");
     keep_standard_error_apart();
     run_state run;
+    record_buffer buffer;
+    if (!allocate_record_buffer(buffer)) {
+        report_out_of_memory();
+        return STATUS_FAILURE;
+    }
+    int status;
     try {
         option_request request = read_kazpdf_options(argc, argv, run.options);
         switch (request) {
-            case option_request::run: break;
-            case option_request::fault: return STATUS_USAGE;
-            default: return print_help_or_version(request);
+            case option_request::run: status = run_listing(run, buffer); break;
+            case option_request::fault: status = STATUS_USAGE; break;
+            default: status = print_help_or_version(request); break;
         }
-        return run_listing(run);
     } catch (const std::bad_alloc&) {
         // Memory ran out below: nothing half-made stays behind.
         set_input_name(nullptr);
         report_out_of_memory();
         abandon_output(run.target);
-        return STATUS_FAILURE;
+        status = STATUS_FAILURE;
     }
+    release_record_buffer(buffer);
+    return status;
 }
 
 }  // namespace kaz
