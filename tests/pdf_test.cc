@@ -172,7 +172,6 @@ TEST(Measures, WidestLongestAndWhatFits) {
     EXPECT_EQ(m.widest, 500u);
     EXPECT_EQ(m.laid[kaz::PORTRAIT].longest, 4u + 1 + 3);
     EXPECT_EQ(m.laid[kaz::LANDSCAPE].longest, 4u + 1 + 2);
-    EXPECT_EQ(m.laid[kaz::PORTRAIT].folding_lines, 2u);
 
     // Blank lines after the last ink count for nothing; overprint does not
     // make a line longer.
@@ -306,8 +305,12 @@ std::vector<sheet_copy> sheets_of(const std::string& bytes, std::uint32_t lines,
 TEST(Sheets, FoldLongLinesAndGoOnOverSheets) {
     // Sheets of 3 lines and 4 columns.  "ABCDEFGHIJ" folds onto two more
     // lines; the form then goes on over a second sheet.
-    std::vector<sheet_copy> sheets = sheets_of("ABCDEFGHIJ\nK\nL\n", 3, 4);
+    kaz::sheet_printer counted;
+    std::vector<sheet_copy> sheets = sheets_of("ABCDEFGHIJ\nK\nL\n", 3, 4, &counted);
     ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(counted.folded_lines, 1u);
+    EXPECT_EQ(counted.widest, 10u);
+    EXPECT_TRUE(counted.inked);
     EXPECT_EQ(sheets[0].lines, (std::vector<std::u32string>{U"ABCD", U"EFGH", U"IJ"}));
     EXPECT_EQ(sheets[0].continued, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(sheets[1].lines, (std::vector<std::u32string>{U"K", U"L", U""}));

@@ -34,30 +34,9 @@ std::wstring wide(const std::string& path) {
     return text;
 }
 
-file_identity identity_of_handle(HANDLE handle) {
-    file_identity identity;
-    BY_HANDLE_FILE_INFORMATION information;
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information)) return identity;
-    identity.known = true;
-    identity.volume = information.dwVolumeSerialNumber;
-    identity.index = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
-    return identity;
-}
 #endif
 
 }  // namespace
-
-file_identity identity_of_descriptor(int descriptor) {
-#ifdef _WIN32
-    // Pipes and consoles have no file index: they name no file.
-    if (!is_regular(descriptor)) return file_identity{};
-    return identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
-#else
-    struct stat status;
-    if (fstat(descriptor, &status) != 0) return file_identity{};
-    return file_identity{true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-#endif
-}
 
 file_identity identity_of_path(const std::string& path) {
 #ifdef _WIN32
@@ -69,8 +48,7 @@ file_identity identity_of_path(const std::string& path) {
     return identity;
 #else
     struct stat status;
-    if (stat(path.c_str(), &status) != 0) return file_identity{};
-    return file_identity{true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return stat(path.c_str(), &status) == 0 ? identity_of_status(status) : file_identity{};
 #endif
 }
 
@@ -83,8 +61,6 @@ int open_to_read(const std::string& path) {
     return open(path.c_str(), O_RDONLY);
 #endif
 }
-
-bool is_regular(int descriptor) { return is_regular_file(descriptor); }
 
 long long position_of(int descriptor) {
 #ifdef _WIN32
@@ -235,7 +211,7 @@ int look_at_output(const std::string& path, output_target& target) {
         return 0;
     }
     if (S_ISDIR(status.st_mode)) return EISDIR;
-    target.identity = file_identity{true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    target.identity = identity_of_status(status);
     target.existed = true;
     target.mode = static_cast<unsigned>(status.st_mode & 07777);
     // A device, a pipe, or a path into /dev (such as /dev/stdout, whatever

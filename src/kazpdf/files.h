@@ -7,25 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "stream/system.h"
+
 namespace kaz {
 
-// What names one file on its disk, whatever path or link leads to it: the
-// device and inode on POSIX systems, the volume serial number and file
-// index on Windows (so that names differing only in case are one file).
-struct file_identity {
-    bool known = false;
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-};
-
-file_identity identity_of_descriptor(int descriptor);
-
-// Of the file a path names now, links followed; unknown when none.
+// Of the file a path names now, links followed (stream/system.h); unknown
+// when none.
 file_identity identity_of_path(const std::string& path);
-
-inline bool same_file(const file_identity& a, const file_identity& b) {
-    return a.known && b.known && a.volume == b.volume && a.index == b.index;
-}
 
 // The folder of a path, with its separator ("" for the current folder), and
 // the name within it.
@@ -35,9 +23,6 @@ std::string base_of(const std::string& path);
 // Opens a file to read, in the system's text mode where it has one (as
 // standard input is); returns its descriptor, or -1 with errno set.
 int open_to_read(const std::string& path);
-
-// Whether descriptor is a regular file, which can be read twice.
-bool is_regular(int descriptor);
 
 // Where reading descriptor stands, and sets it there again; -1 and false
 // where it cannot be moved.

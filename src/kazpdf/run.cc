@@ -42,7 +42,6 @@ namespace {
 
 // An input of the listing, as both passes read it.
 struct listing_input {
-    std::string name;                    // as given ("-" for standard input)
     std::string shown;                   // in messages: the name, or
                                          // "standard input"
     int descriptor = -1;                 // -1: it could not be opened
@@ -260,15 +259,12 @@ void print_listing(run_state& run, record_buffer& buffer, printing& pass) {
 // STATUS_SUCCESS, or the status to end with at once.
 int open_inputs(run_state& run) {
     if (run.options.files.empty()) run.options.files.push_back("-");
-    bool standard_input_read = false;
     for (const std::string& name : run.options.files) {
         listing_input input;
-        input.name = name;
         bool standard = name == "-";
         input.shown = standard ? "standard input" : name;
         if (standard) {
             input.descriptor = STANDARD_INPUT;
-            standard_input_read = true;
         } else {
             input.descriptor = open_to_read(name);
             if (input.descriptor < 0) {
@@ -282,7 +278,7 @@ int open_inputs(run_state& run) {
     file_identity output = run.target.path.empty() ? identity_of_descriptor(STANDARD_OUTPUT) : run.target.identity;
     for (listing_input& input : run.inputs) {
         if (input.descriptor < 0) continue;
-        if (same_file(identity_of_descriptor(input.descriptor), output)) {
+        if (same_identity(identity_of_descriptor(input.descriptor), output)) {
             if (run.target.path.empty()) {
                 say_formatted("standard output is the input %s: will not write the PDF over it", input.shown.c_str());
             } else {
@@ -291,12 +287,11 @@ int open_inputs(run_state& run) {
             }
             return STATUS_USAGE;
         }
-        input.read_in_place = is_regular(input.descriptor);
+        input.read_in_place = is_regular_file(input.descriptor);
         input.start = input.read_in_place ? position_of(input.descriptor) : 0;
         if (input.start < 0) input.read_in_place = false;
     }
-    if (standard_input_read && run.options.files.size() == 1 && run.options.files[0] == "-" &&
-        kaz_isatty(STANDARD_INPUT)) {
+    if (run.options.files.size() == 1 && run.options.files[0] == "-" && kaz_isatty(STANDARD_INPUT)) {
 #ifdef _WIN32
         say("reading the listing from the terminal; end it with Ctrl-Z, then Enter");
 #else
@@ -393,7 +388,7 @@ bool begins_as_pdf(const listing_input& input) {
     unsigned char head[5];
     auto got = kaz_read(input.descriptor, head, sizeof head);
     move_to(input.descriptor, input.start);
-    return got == static_cast<int>(sizeof head) && std::memcmp(head, "%PDF-", 5) == 0;
+    return got > 0 && look_at_first_block(head, static_cast<std::size_t>(got)).is_pdf;
 }
 
 // Checks the command line's geometry against the paper.  Returns

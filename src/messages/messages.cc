@@ -29,9 +29,7 @@ void write_text(const char* text) { write_to_standard_error(text, std::strlen(te
 }  // namespace
 
 void set_program_name(const char* name) { the_program = name; }
-const char* program_name() { return the_program; }
 void set_input_name(const char* name) { the_input = name; }
-const char* input_name() { return the_input; }
 
 void write_to_standard_error(const char* text, std::size_t size) {
     while (size > 0) {

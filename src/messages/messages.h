@@ -11,13 +11,11 @@ namespace kaz {
 
 // Names the program for every later message ("kaz", "kazpdf").
 void set_program_name(const char* name);
-const char* program_name();
 
 // Names the input being read for the messages about it, or nullptr when
 // messages name no input (kaz, which reads only standard input).  The text
 // is kept by pointer: it must live while it is named.
 void set_input_name(const char* name);
-const char* input_name();
 
 // Writes size bytes to standard error as they stand.  A failure here cannot
 // be reported anywhere.

@@ -56,16 +56,6 @@ void append_raw_literal(std::string& out, const unsigned char* bytes, std::size_
     out += ')';
 }
 
-void append_hex(std::string& out, const unsigned char* bytes, std::size_t size) {
-    static const char DIGITS[] = "0123456789ABCDEF";
-    out += '<';
-    for (std::size_t i = 0; i < size; ++i) {
-        out += DIGITS[bytes[i] >> 4];
-        out += DIGITS[bytes[i] & 15];
-    }
-    out += '>';
-}
-
 void append_utf16(std::string& out, const std::vector<char32_t>& code_points) {
     out += "<FEFF";
     char unit[8];

@@ -25,9 +25,6 @@ void append_literal(std::string& out, const unsigned char* bytes, std::size_t si
 // end.
 void append_raw_literal(std::string& out, const unsigned char* bytes, std::size_t size);
 
-// Appends bytes as a hexadecimal string: "<" ... ">".
-void append_hex(std::string& out, const unsigned char* bytes, std::size_t size);
-
 // Appends code points as UTF-16BE with its byte-order mark, in hexadecimal:
 // a text string for any character, a surrogate pair beyond U+FFFF.
 void append_utf16(std::string& out, const std::vector<char32_t>& code_points);

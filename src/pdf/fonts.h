@@ -50,7 +50,7 @@ struct font_registry {
 };
 
 // Registers a font; returns its index.  The object number is given when
-// the document begins (register_fonts_in).
+// the document begins (reserve_font_objects).
 std::size_t register_font(font_registry& registry, const font_face& face);
 
 // Reserves the object numbers of every registered font.

@@ -170,7 +170,6 @@ page_layout fit(const layout_request& request, const listing_measures& measures,
     layout.columns = fitting < fold ? static_cast<std::uint32_t>(fitting) : fold;
     if (layout.columns < 1) layout.columns = 1;
     layout.landscape = laid == LANDSCAPE;
-    layout.folding_lines = measures.widest > fold ? lengths.folding_lines : 0;
     return layout;
 }
 

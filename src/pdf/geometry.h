@@ -70,7 +70,6 @@ struct form_lengths {
     std::uint64_t longest = 0;          // the longest form, folded lines counted
     std::uint64_t longest_fitting = 0;  // the longest of no more than
                                         // lines_at_floor lines
-    std::uint64_t folding_lines = 0;    // lines wider than fold_columns
 };
 
 // What the first pass learns of the whole listing.
@@ -121,7 +120,6 @@ struct page_layout {
     std::uint32_t lines;      // lines on a sheet
     std::uint32_t columns;    // a line wider folds onto the next lines
     bool landscape;           // laid sideways
-    std::uint64_t folding_lines;  // lines of the listing that fold
 };
 
 // Whether a sheet of lines lines fits a page laid one way at the smallest

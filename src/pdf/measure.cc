@@ -16,15 +16,13 @@ void close_measured_line(measurer& m) {
     if (m.width > m.measures.widest) m.measures.widest = m.width;
     for (int laid = 0; laid < ORIENTATIONS; ++laid) {
         form_lengths& lengths = m.measures.laid[laid];
-        if (m.width > lengths.fold_columns) {
-            m.folded_extra[laid] += (m.width - 1) / lengths.fold_columns;
-            ++lengths.folding_lines;
-        }
+        if (m.width > lengths.fold_columns) m.folded_extra[laid] += (m.width - 1) / lengths.fold_columns;
     }
     m.width = 0;
 }
 
 void close_measured_form(measurer& m) {
+    if (m.form_lines != 0) m.measures.inked = true;
     for (int laid = 0; laid < ORIENTATIONS; ++laid) {
         form_lengths& lengths = m.measures.laid[laid];
         std::uint64_t length = m.form_lines + m.folded_extra[laid];

@@ -38,7 +38,6 @@ inline void strike(measurer& m, std::uint32_t line, std::uint32_t column, char32
     }
     if (column >= m.width) m.width = column == UINT32_MAX ? column : column + 1;
     m.form_lines = std::uint64_t{line} + 1;
-    m.measures.inked = true;
 }
 
 inline void strike_run(measurer& m, std::uint32_t line, std::uint32_t column, const unsigned char*,

@@ -107,6 +107,7 @@ void strike_over(sheet_printer& p, sheet_place& place, char32_t character) {
 
 void start_form(sheet_printer& p) {
     close_line(p);
+    p.inked = p.inked || p.form_inked;
     // The form left ends on the sheet of its last ink; a blank form is one
     // blank sheet.
     hand_on(p);
@@ -121,6 +122,7 @@ void start_form(sheet_printer& p) {
 
 void finish_sheets(sheet_printer& p) {
     close_line(p);
+    p.inked = p.inked || p.form_inked;
     p.line_width = 0;
     // A last form with nothing on it (after a final form feed) is not
     // printed, but one sheet always is.

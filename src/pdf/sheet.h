@@ -79,7 +79,8 @@ struct sheet_printer {
     std::uint64_t crowded = 0;         // characters past the most a place keeps
     std::uint64_t folded_lines = 0;    // lines wider than the sheet's columns
     std::uint32_t widest = 0;          // columns of the widest line
-    bool inked = false;                // anything was struck at all
+    bool inked = false;                // anything was struck on a form
+                                       // left (set as each form ends)
 };
 
 // Starts putting sheets of layout together for consumer.
@@ -116,7 +117,6 @@ inline void strike_place(sheet_printer& p, sheet_line& line, std::uint32_t colum
 inline void strike(sheet_printer& p, std::uint32_t line, std::uint32_t column, char32_t character) {
     if (line != p.line) move_to_line(p, line);
     p.form_inked = true;
-    p.inked = true;
     if (column >= p.line_width) p.line_width = column + 1;
     // The common case: the line's first row, on the current sheet.
     if (column < p.current.layout->columns && p.line_on_sheet) {
@@ -130,7 +130,6 @@ inline void strike_run(sheet_printer& p, std::uint32_t line, std::uint32_t colum
                        std::uint32_t count) {
     if (line != p.line) move_to_line(p, line);
     p.form_inked = true;
-    p.inked = true;
     std::uint32_t end = column + count;
     if (end > p.line_width) p.line_width = end;
     if (end > p.current.layout->columns || !p.line_on_sheet) {

@@ -48,24 +48,54 @@ inline bool is_regular_file(int descriptor) {
     return kaz_fstat(descriptor, &status) == 0 && (status.st_mode & KAZ_FILE_TYPE_MASK) == KAZ_REGULAR_FILE;
 }
 
+// What names one file on its disk, whatever path, link or descriptor leads
+// to it: the device and inode on POSIX systems; on Windows, which gives
+// files no inode number, the volume serial number and file index (so that
+// names differing only in case are one file).
+struct file_identity {
+    bool known = false;       // false: no file (a pipe, a console, nothing)
+    unsigned long long volume = 0;
+    unsigned long long index = 0;
+};
+
+inline bool same_identity(const file_identity& a, const file_identity& b) {
+    return a.known && b.known && a.volume == b.volume && a.index == b.index;
+}
+
+#ifdef _WIN32
+inline file_identity identity_of_handle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information)) return file_identity{};
+    return file_identity{true, information.dwVolumeSerialNumber,
+                         (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+#else
+inline file_identity identity_of_status(const struct stat& status) {
+    return file_identity{true, static_cast<unsigned long long>(status.st_dev),
+                         static_cast<unsigned long long>(status.st_ino)};
+}
+#endif
+
+// The file a descriptor is open on.
+inline file_identity identity_of_descriptor(int descriptor) {
+#ifdef _WIN32
+    // Pipes and consoles have no file index: they name no file.
+    if (!is_regular_file(descriptor)) return file_identity{};
+    return identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
+#else
+    struct stat status;
+    return fstat(descriptor, &status) == 0 ? identity_of_status(status) : file_identity{};
+#endif
+}
+
 // Whether two descriptors are open on the same file.
 inline bool same_file(int first, int second) {
 #ifdef _WIN32
-    // Windows gives files no inode number; the volume and the file index
-    // name a file on disk.  (Pipes and consoles have neither, and count as
-    // different.)
+    // One handle is one file, a console too.
     HANDLE a = reinterpret_cast<HANDLE>(_get_osfhandle(first));
-    HANDLE b = reinterpret_cast<HANDLE>(_get_osfhandle(second));
-    if (a == INVALID_HANDLE_VALUE || b == INVALID_HANDLE_VALUE) return false;
-    if (a == b) return true;
-    BY_HANDLE_FILE_INFORMATION ia, ib;
-    if (!GetFileInformationByHandle(a, &ia) || !GetFileInformationByHandle(b, &ib)) return false;
-    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-           ia.nFileIndexLow == ib.nFileIndexLow;
-#else
-    struct kaz_stat_buffer a, b;
-    return kaz_fstat(first, &a) == 0 && kaz_fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (a != INVALID_HANDLE_VALUE && a == reinterpret_cast<HANDLE>(_get_osfhandle(second))) return true;
 #endif
+    return same_identity(identity_of_descriptor(first), identity_of_descriptor(second));
 }
 
 }  // namespace kaz

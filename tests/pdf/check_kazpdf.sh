@@ -269,11 +269,6 @@ fi
 
 # ---- Errors ----
 
-# frame TEXT: one length-framed record.
-frame() {
-    local length=${#1}
-    printf "\\$(printf '%03o' "$length")\\000\\000\\000%s\\$(printf '%03o' "$length")\\000\\000\\000" "$1"
-}
 { frame '1PAGE ONE'; frame ' MORE'; printf '\005\000\000\000 AB'; } > malformed.dat
 run malformed -v malformed.dat -o malformed.pdf
 if [ "$status" = 1 ] && [ "$(cat stderr)" = "kazpdf: malformed.dat: record 3: Not enough data read. Expected 5 bytes, read 3." ] &&

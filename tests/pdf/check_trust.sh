@@ -185,10 +185,6 @@ hint() {
         fail "hint: $name: status $status, '$(cat err)'"
     fi
 }
-frame() {
-    local length=${#1}
-    printf "\\$(printf '%03o' "$length")\\000\\000\\000%s\\$(printf '%03o' "$length")\\000\\000\\000" "$1"
-}
 { frame '1REPORT'; frame ' LINE ONE'; } > framed.dat
 hint "length-framed records read as text lines" framed.dat \
     "kazpdf: framed.dat: warning: looks like length-framed records: try -v

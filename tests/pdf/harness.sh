@@ -22,6 +22,13 @@ fail() {
 }
 ok() { echo "ok: $*"; }
 
+# frame TEXT: one length-framed record: the text between two
+# copies of its length (below 256), four bytes least significant first.
+frame() {
+    local length=${#1}
+    printf "\\$(printf '%03o' "$length")\\000\\000\\000%s\\$(printf '%03o' "$length")\\000\\000\\000" "$1"
+}
+
 # finish WHAT: the tally, and the script's status.
 finish() {
     if [ "$failures" -ne 0 ]; then
