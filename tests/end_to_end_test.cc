@@ -141,6 +141,13 @@ const case_row text_lines[] = {
     {"crlf_only_the_last_return_goes", {}, " A\r\r\n", "A\r\n", 0},
     {"crlf_return_alone_as_control", {}, " A\n\r\r\n", "A\n\n", 0},
     {"return_at_end_of_input_stays", {}, " A\r", "A\r\n", 0},
+    // A UTF-8 byte-order mark is bytes like any other: its first byte is
+    // the first record's carriage control (like blank), the other two
+    // begin its text, and the "1" behind them is text.
+    {"byte_order_mark_is_carriage_control_and_text", {}, "\xef\xbb\xbf" "1REPORT\n LINE\n",
+     "\xbb\xbf" "1REPORT\nLINE\n", 0},
+    // Tab stops count bytes: two bytes of a UTF-8 character are two columns.
+    {"tab_stops_count_bytes", {}, " \xce\xb1\tX\n", "\xce\xb1      X\n", 0},
     {"return_inside_line_stays", {}, " A\rB\n", "A\rB\n", 0},
     {"line_of_511_bytes", {}, " " + letters(510) + "\n 2\n", letters(510) + "\n2\n", 0},
     {"line_of_600_bytes_is_one_record", {}, " " + letters(599) + "\n 2\n", letters(599) + "\n2\n", 0},

@@ -3,7 +3,13 @@
 // the PDF writer, the papersize file and the first-block hints.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
@@ -11,10 +17,15 @@
 
 #include "kazpdf/hints.h"
 #include "kazpdf/options.h"
+#include "messages/messages.h"
 #include "pdf/embedded_font.h"
 #include "pdf/encoding.h"
 #include "pdf/fonts.h"
 #include "pdf/geometry.h"
+#include "pdf/information.h"
+#include "pdf/md5.h"
+#include "pdf/objects.h"
+#include "pdf/tractor_holes.h"
 #include "pdf/measure.h"
 #include "pdf/printer.h"
 #include "pdf/sheet.h"
@@ -246,6 +257,16 @@ TEST(Geometry, ChoosesTheOrientationOfTheLargerTypeNeverBelowTheFloor) {
         // = 6.014 points; upright they would take three lines each at
         // 547.276 / 91.2 = 6.000.
         {"very_wide", "a4", orientation::best, 0, form(40, 400, true), true, 6014, 80, 220},
+        // 359 columns fold once sideways (two rows a line, 80 in all, which
+        // fit one sheet at 6 points), three times upright.
+        {"folds_once", "a4", orientation::best, 0, form(40, 359, true), true, 6014, 80, 220},
+        // Asked for upright or sideways, the paper is laid so whatever the
+        // order of its sides: fanfold upright is 792 by 1071 points, so 744
+        // across within the margins: 744 / 79.2 = 9.393; sideways the 66
+        // lines decide, 744 / 66 = 11.272, and 1023 / 6.763 holds 151
+        // columns.
+        {"fanfold_upright", "fanfold", orientation::portrait, 0, form(66, 132, true), false, 9393, 66, 132},
+        {"fanfold_sideways", "fanfold", orientation::landscape, 0, form(66, 132, true), true, 11272, 66, 151},
     };
     for (const row& r : rows) {
         kaz::layout_request request{paper(r.paper), r.turn, r.lines_asked};
@@ -277,7 +298,10 @@ bool keep_sheet(void* state, const kaz::sheet& page) {
     sheet_copy copy;
     for (const kaz::sheet_line& line : page.lines) {
         std::u32string text;
-        for (const kaz::sheet_place& place : line.places) text += place.character == 0 ? U'.' : place.character;
+        kaz::for_each_struck(page, line, [&text](std::uint32_t column, const kaz::sheet_place& place) {
+            text.resize(column, U'.');
+            text += place.character;
+        });
         copy.lines.push_back(text);
         copy.continued.push_back(line.continued);
     }
@@ -349,7 +373,7 @@ TEST(Sheets, KeepEachCharacterStruckInAPlaceOnce) {
     std::string bytes = "A\rA\r_";
     for (char c = 'a'; c < 'a' + 10; ++c) bytes += std::string("\r") + c;
     kaz::print_bytes(device, p, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    const kaz::sheet_place& place = p.current.lines[0].places[0];
+    const kaz::sheet_place& place = *kaz::place_at(p.current, p.current.lines[0], 0);
     EXPECT_EQ(place.character, U'A');
     EXPECT_EQ(place.times, 2);
     // A, _ and six letters make the eight a place keeps; four more are
@@ -454,6 +478,284 @@ TEST(Fonts, EmbeddedTypeIsSubsetAtItsOwnGlyphIds) {
     EXPECT_GT(glyph_size(a.code), 0u);
     EXPECT_GT(glyph_size(alpha.code), 0u);
     EXPECT_EQ(glyph_size(kaz::glyph_of(type.font, U'B')), 0u);
+}
+
+TEST(Fonts, ReplacementMapsToTheQuestionMarkItIsAndZeroAdvanceIsReplaced) {
+    kaz::embedded_font_state type;
+    std::string error;
+    ASSERT_TRUE(kaz::load_embedded_font(type, kaz::REGULAR, error)) << error;
+    kaz::font_face face = kaz::embedded_font(type);
+    // A character the type lacks comes first; the question mark after it
+    // is the same glyph, and maps to U+003F all the same.
+    kaz::glyph_code cjk = face.encode(face.state, U'\u4e2d');
+    kaz::glyph_code question = face.encode(face.state, U'?');
+    EXPECT_TRUE(cjk.missing);
+    EXPECT_FALSE(question.missing);
+    EXPECT_EQ(cjk.code, question.code);
+    EXPECT_EQ(type.characters[question.code], U'?');
+    // A combining accent has a glyph of no advance: replaced.
+    std::uint16_t acute = kaz::glyph_of(type.font, U'\u0301');
+    ASSERT_NE(acute, 0u);
+    EXPECT_EQ(kaz::advance_of(type.font, acute), 0u);
+    EXPECT_TRUE(face.encode(face.state, U'\u0301').missing);
+    EXPECT_GT(kaz::advance_of(type.font, kaz::glyph_of(type.font, U'A')), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// MD5, against the test suite of RFC 1321, whole and in pieces of every
+// size that splits a block differently.
+
+std::string md5_hex(const std::string& text, std::size_t piece) {
+    kaz::md5_state state;
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        kaz::md5_update(state, text.data() + at, text.size() - at < piece ? text.size() - at : piece);
+    }
+    unsigned char digest[16];
+    kaz::md5_finish(state, digest);
+    char hex[33];
+    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return hex;
+}
+
+TEST(Md5, TheVectorsOfRfc1321) {
+    const std::pair<std::string, std::string> vectors[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const auto& vector : vectors) {
+        for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                                  std::size_t{1000}}) {
+            EXPECT_EQ(md5_hex(vector.first, piece), vector.second) << "'" << vector.first << "' in pieces of " << piece;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The objects room: offsets set aside in a scratch file, and failures that
+// must not give a damaged file in silence.
+
+// A scratch file for the offsets: a deleted temporary file, or (fails) one
+// that cannot be read back.
+int readable_scratch(void*) {
+    char name[] = "/tmp/kaz-offsets-XXXXXX";
+    int descriptor = mkstemp(name);
+    unlink(name);
+    return descriptor;
+}
+int unreadable_scratch(void*) {
+    char name[] = "/tmp/kaz-offsets-XXXXXX";
+    int descriptor = mkstemp(name);
+    int write_only = open(name, O_WRONLY);
+    unlink(name);
+    close(descriptor);
+    return write_only;
+}
+
+// Writes objects objects with a few offsets kept in memory, into a file;
+// returns whether it finished, and the file's bytes.
+bool write_many(std::size_t objects, int (*scratch)(void*), std::string& bytes) {
+    char name[] = "/tmp/kaz-pdf-XXXXXX";
+    int descriptor = mkstemp(name);
+    kaz::pdf_file file;
+    kaz::start_pdf_file(file, descriptor, kaz::scratch_maker{scratch, nullptr});
+    file.offsets.in_memory = 8;
+    file.offsets.set_aside = 3;
+    kaz::put(file, "%PDF-1.7\n");
+    for (std::size_t i = 0; i < objects; ++i) {
+        std::uint64_t number = kaz::reserve_object(file);
+        kaz::write_object(file, number, "<< /N " + std::to_string(number) + " >>");
+    }
+    bool finished = kaz::finish_pdf_file(file, "/Root 1 0 R");
+    if (file.offsets.scratch >= 0) close(file.offsets.scratch);
+    close(descriptor);
+    FILE* in = std::fopen(name, "rb");
+    bytes.clear();
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.append(chunk, got);
+    std::fclose(in);
+    unlink(name);
+    return finished;
+}
+
+TEST(Objects, OffsetsSetAsideComeBackWhereTheyBelong) {
+    std::string bytes;
+    ASSERT_TRUE(write_many(50, readable_scratch, bytes));
+    std::size_t xref = std::stoul(bytes.substr(bytes.rfind("startxref\n") + 10));
+    ASSERT_EQ(bytes.compare(xref, 9, "xref\n0 51"), 0);
+    std::size_t entry = bytes.find('\n', bytes.find('\n', xref + 5) + 1) + 1;  // behind the free entry
+    for (std::uint64_t number = 1; number <= 50; ++number, entry += 20) {
+        std::size_t offset = std::stoul(bytes.substr(entry, 10));
+        std::string head = std::to_string(number) + " 0 obj";
+        EXPECT_EQ(bytes.compare(offset, head.size(), head), 0) << "object " << number;
+    }
+}
+
+TEST(Objects, FailuresAreKeptNotWrittenOver) {
+    // The offsets set aside cannot be read back: the file fails.
+    std::string bytes;
+    EXPECT_FALSE(write_many(50, unreadable_scratch, bytes));
+    // A direct write of a large piece that fails.
+    kaz::pdf_file file;
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    kaz::start_pdf_file(file, full, kaz::scratch_maker{nullptr, nullptr});
+    std::string large(300 * 1024, 'x');
+    kaz::put(file, large);
+    EXPECT_EQ(file.error, ENOSPC);
+    EXPECT_FALSE(kaz::finish_pdf_file(file, "/Root 1 0 R"));
+    close(full);
+}
+
+// ---------------------------------------------------------------------------
+// Layers and texts.
+
+TEST(Layers, TractorHolesHalfAnInchApartDownALongSheet) {
+    kaz::page_layout layout{};
+    layout.width = 1071000;
+    layout.height = 3600000;  // 50 inches, whose content stays pending
+    layout.margin_x = kaz::TRACTOR_MARGIN;
+    layout.lines = 1;
+    kaz::sheet page;
+    page.layout = &layout;
+    page.lines.resize(1);
+    kaz::page_content content;
+    kaz::page_layer holes = kaz::tractor_holes_layer();
+    holes.paint(holes.state, page, content);
+    // Each hole begins at its rightmost point, "x y m".
+    kaz::hole_places places = kaz::holes_of(layout);
+    std::string start = kaz::points(places.left_x + places.radius) + ' ';
+    std::vector<std::string> ys;
+    for (std::size_t at = content.pending.find(start); at != std::string::npos;
+         at = content.pending.find(start, at + 1)) {
+        std::size_t end = content.pending.find(" m\n", at);
+        if (end != std::string::npos && end < content.pending.find('\n', at)) {
+            ys.push_back(content.pending.substr(at + start.size(), end - at - start.size()));
+        }
+    }
+    ASSERT_EQ(ys.size(), 100u);
+    for (std::size_t k = 0; k < ys.size(); ++k) EXPECT_EQ(ys[k], kaz::points(3600000 - 18000 - 36000 * k)) << k;
+}
+
+TEST(Texts, Utf8AndTitles) {
+    std::string out;
+    for (char32_t c : {U'A', U'\u00e9', U'\u20ac', U'\U0001F600'}) kaz::append_utf8(out, c);
+    EXPECT_EQ(out, "A\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
+    // Control characters become spaces; U+FFFF, which XML forbids, the
+    // replacement character; a byte of code page 1252 its character.
+    EXPECT_EQ(kaz::title_text("Cost \x80\tnow \xef\xbf\xbf"), "Cost \xe2\x82\xac now \xef\xbf\xbd");
+}
+
+// ---------------------------------------------------------------------------
+// kazpdf's command line, one row a case.
+
+struct command_row {
+    std::vector<const char*> arguments;
+    kaz::option_request request;
+    const char* said;  // the first line said on standard error ("" none)
+    const char* check; // what the options must hold, as "field=value"
+};
+
+// Reads the command line with standard error in a file; returns what was
+// said first.
+std::string read_command_line(const std::vector<const char*>& arguments, kaz::kazpdf_options& options,
+                              kaz::option_request& request) {
+    std::vector<const char*> argv{"kazpdf"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    argv.push_back(nullptr);
+    std::fflush(stderr);
+    char name[] = "/tmp/kaz-said-XXXXXX";
+    int file = mkstemp(name);
+    int saved = dup(2);
+    dup2(file, 2);
+    request = kaz::read_kazpdf_options(static_cast<int>(argv.size() - 1), argv.data(), options);
+    dup2(saved, 2);
+    close(saved);
+    std::string said;
+    char chunk[512];
+    ssize_t got;
+    lseek(file, 0, SEEK_SET);
+    while ((got = read(file, chunk, sizeof chunk)) > 0) said.append(chunk, static_cast<std::size_t>(got));
+    close(file);
+    unlink(name);
+    return said.substr(0, said.find('\n'));
+}
+
+std::string field(const kaz::kazpdf_options& options, const std::string& name) {
+    if (name == "output") return options.output;
+    if (name == "files") {
+        std::string files;
+        for (const std::string& file : options.files) files += (files.empty() ? "" : ",") + file;
+        return files;
+    }
+    if (name == "form") return std::to_string(static_cast<int>(options.forms.form));
+    if (name == "size") return std::to_string(options.forms.record_size);
+    if (name == "cpi") return std::to_string(options.cpi);
+    if (name == "lpi") return std::to_string(options.lpi);
+    if (name == "paper") return std::to_string(options.paper.width) + "x" + std::to_string(options.paper.height);
+    if (name == "title") return options.title;
+    return "?";
+}
+
+TEST(KazpdfCommandLine, EachCase) {
+    using request = kaz::option_request;
+    kaz::set_program_name("kazpdf");
+    const command_row rows[] = {
+        {{"--frobnicate=1"}, request::fault, "kazpdf: unknown option --frobnicate=1", ""},
+        {{"--foo"}, request::fault, "kazpdf: unknown option --foo", ""},
+        {{"-x"}, request::fault, "kazpdf: unknown option -x", ""},
+        {{"--p"}, request::fault, "kazpdf: option --p is ambiguous: it begins more than one option's name", ""},
+        {{"--holes=yes"}, request::fault, "kazpdf: option --holes=yes takes no value", ""},
+        {{"--paper"}, request::fault, "kazpdf: option --paper needs a value", ""},
+        {{"--output="}, request::fault, "kazpdf: the output file's name is empty", ""},
+        {{"--out", "x.pdf", "a.lis"}, request::run, "", "output=x.pdf"},
+        {{"-oout.pdf"}, request::run, "", "output=out.pdf"},
+        {{"-f80", "r.lis"}, request::run, "", "size=80"},
+        {{"-f80", "r.lis"}, request::run, "", "files=r.lis"},
+        {{"-vf", "80"}, request::run, "", "form=1"},
+        {{"-f", "abc"}, request::fault, "kazpdf: the record size must be a number: abc", ""},
+        {{"-f0"}, request::fault, "kazpdf: the record size must be at least 1", ""},
+        {{"--", "-v"}, request::run, "", "files=-v"},
+        {{"-"}, request::run, "", "files=-"},
+        {{"--title=", "a.lis"}, request::run, "", "title="},
+        {{"--lpi=2"}, request::run, "", "lpi=2000"},
+        {{"--lpi=12"}, request::run, "", "lpi=12000"},
+        {{"--lpi=1.999"}, request::fault, "kazpdf: invalid lines to the inch '1.999' (a number from 2 to 12)", ""},
+        {{"--lpi=12.001"}, request::fault, "kazpdf: invalid lines to the inch '12.001' (a number from 2 to 12)", ""},
+        {{"--cpi=4"}, request::run, "", "cpi=4000"},
+        {{"--cpi=20"}, request::run, "", "cpi=20000"},
+        {{"--cpi=3.999"}, request::fault, "kazpdf: invalid characters to the inch '3.999' (a number from 4 to 20)", ""},
+        {{"--paper=3x3pt"}, request::run, "", "paper=3000x3000"},
+        {{"--paper=2.999x100pt"}, request::fault,
+         "kazpdf: paper '2.999x100pt' is smaller or larger than a PDF page may be: 3 to 14400 points each way", ""},
+        {{"--paper=a6"}, request::fault,
+         "kazpdf: unknown paper 'a6' (fanfold, fanfold-eur, a3, a4, a5, b4, b5, letter, legal, tabloid, ledger or "
+         "executive, or WxH in in, mm or pt)",
+         ""},
+        {{"--stationery=pink"}, request::fault,
+         "kazpdf: unknown stationery 'pink' (plain, green-bar, blue-bar, gray-bar or lined)", ""},
+        {{"--help"}, request::help, "", ""},
+        {{"-V"}, request::version, "", ""},
+    };
+    for (const command_row& row : rows) {
+        kaz::kazpdf_options options;
+        kaz::option_request got;
+        std::string said = read_command_line(row.arguments, options, got);
+        std::string name = row.arguments.empty() ? "" : row.arguments[0];
+        EXPECT_EQ(got, row.request) << name;
+        EXPECT_EQ(said, row.said) << name;
+        std::string check = row.check;
+        if (!check.empty()) {
+            std::size_t equals = check.find('=');
+            EXPECT_EQ(field(options, check.substr(0, equals)), check.substr(equals + 1)) << name;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -31,6 +31,10 @@ agree "kaz -V against the project version" "$printed_as_project" "$project_versi
 agree "Debian changelog against the project version" "$changelog" "$project_version"
 agree "manual page against kaz -V" "$manual" "$printed"
 agree "kazpdf's manual page against kaz -V" "$pdf_manual" "$printed"
+# The manual quotes the whole line that -V prints.
+identified=$("$program" -V | sed -n 's/^Program: //p')
+quoted=$(sed -n 's/^\.BR "Program: \(.*\)" ,$/\1/p' "$source/man/kaz.1" | sed 's/\\-/-/g')
+agree "kaz's manual page quotes what kaz -V prints" "$quoted" "$identified"
 if [ -n "${4:-}" ]; then
     agree "kazpdf --version against kaz -V" "$("$4" --version | sed -n '1s/^kazpdf //p')" "$printed"
 fi

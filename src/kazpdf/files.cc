@@ -62,6 +62,23 @@ int open_to_read(const std::string& path) {
 #endif
 }
 
+file_stamp stamp_of(int descriptor) {
+    file_stamp stamp;
+#ifdef _WIN32
+    struct _stat64 status;
+    if (_fstat64(descriptor, &status) != 0) return stamp;
+    stamp.seconds = static_cast<long long>(status.st_mtime);
+#else
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) return stamp;
+    stamp.seconds = static_cast<long long>(status.st_mtim.tv_sec);
+    stamp.nanoseconds = static_cast<long long>(status.st_mtim.tv_nsec);
+#endif
+    stamp.known = true;
+    stamp.size = static_cast<long long>(status.st_size);
+    return stamp;
+}
+
 long long position_of(int descriptor) {
 #ifdef _WIN32
     return _lseeki64(descriptor, 0, SEEK_CUR);
@@ -75,6 +92,16 @@ bool move_to(int descriptor, long long position) {
     return _lseeki64(descriptor, position, SEEK_SET) == position;
 #else
     return lseek(descriptor, static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position);
+#endif
+}
+
+std::string scratch_folder() {
+#ifdef _WIN32
+    return "the temporary folder (TMP)";
+#else
+    const char* folder = std::getenv("TMPDIR");
+    if (folder != nullptr && *folder != '\0') return std::string("TMPDIR ") + folder;
+    return "/tmp";
 #endif
 }
 
@@ -130,10 +157,40 @@ BOOL WINAPI on_console_event(DWORD) {
     return TRUE;
 }
 #else
+// The signals that end the process and so must take the temporary file
+// with them, unless the caller ignores them: then they stay ignored (a
+// run under nohup, or in the background of a shell without job control).
+constexpr int FATAL_SIGNALS[] = {SIGALRM, SIGHUP,  SIGINT,    SIGPIPE, SIGQUIT, SIGTERM,
+                                 SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ};
+sigset_t caught_signals;
+bool handlers_installed = false;
+
 void on_signal(int number) {
     if (temporary_pending) unlink(pending_temporary);
-    std::signal(number, SIG_DFL);
-    std::raise(number);
+    // Ends the process as the signal would have: its default action, which
+    // takes effect once the handler returns and the signal is unblocked.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
+    raise(number);
+}
+
+void install_handlers() {
+    if (handlers_installed) return;
+    handlers_installed = true;
+    sigemptyset(&caught_signals);
+    for (int number : FATAL_SIGNALS) {
+        struct sigaction old {};
+        if (sigaction(number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaddset(&caught_signals, number);
+    }
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    action.sa_mask = caught_signals;
+    action.sa_flags = 0;
+    for (int number : FATAL_SIGNALS) {
+        if (sigismember(&caught_signals, number)) sigaction(number, &action, nullptr);
+    }
 }
 #endif
 
@@ -150,7 +207,7 @@ void watch_for_signals(const output_target& target) {
     SetConsoleCtrlHandler(on_console_event, TRUE);
 #else
     temporary_pending = 1;
-    for (int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, on_signal);
+    install_handlers();
 #endif
 }
 
@@ -160,6 +217,40 @@ void stop_watching() {
     pending_handle = INVALID_HANDLE_VALUE;
 #endif
 }
+
+}  // namespace
+
+namespace {
+
+#ifdef _WIN32
+// An error number for a Windows error: the nearest there is, so that the
+// message says what happened.
+int error_number_of(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED: return EACCES;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return EBUSY;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ENOENT;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        case ERROR_NOT_SAME_DEVICE: return EXDEV;
+        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+        default: return EIO;
+    }
+}
+#else
+// Flushes a folder's entries to the disk.  Returns 0, or the error number;
+// a file system that cannot sync a folder is no failure.
+int sync_folder(const std::string& folder) {
+    int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) return 0;
+    int failed = fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS ? errno : 0;
+    close(descriptor);
+    return failed;
+}
+#endif
 
 }  // namespace
 
@@ -190,6 +281,12 @@ int look_at_output(const std::string& path, output_target& target) {
         return 0;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+    // Windows replaces no read-only file, and keeps a read-only file from
+    // being replaced on purpose.
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        target.read_only = true;
+        return EACCES;
+    }
     target.identity = identity_of_path(path);
     struct _stat64 status;
     target.replaces = _wstat64(wide(path).c_str(), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
@@ -248,8 +345,20 @@ int open_output(output_target& target) {
         return target.descriptor < 0 ? errno : 0;
     }
     // The temporary file stands beside the one it replaces, so that the
-    // rename stays on one file system.
-    std::string stem = folder_of(target.final_path) + "." + base_of(target.final_path) + ".kazpdf-";
+    // rename stays on one file system; its name is the file's own behind a
+    // dot, cut short where the folder's names would not hold it.
+    std::string folder = folder_of(target.final_path);
+    std::string base = base_of(target.final_path);
+#ifdef _WIN32
+    constexpr std::size_t NAME_LIMIT = 255;
+    constexpr std::size_t ADDED = sizeof ".kazpdf-4294967295-999.tmp";
+#else
+    long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    std::size_t NAME_LIMIT = limit > 0 ? static_cast<std::size_t>(limit) : 255;
+    constexpr std::size_t ADDED = sizeof ".kazpdf-XXXXXX";  // and the leading dot
+#endif
+    if (base.size() + ADDED > NAME_LIMIT) base.resize(NAME_LIMIT > ADDED ? NAME_LIMIT - ADDED : 0);
+    std::string stem = folder + "." + base + ".kazpdf-";
 #ifdef _WIN32
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         char suffix[48];
@@ -266,7 +375,11 @@ int open_output(output_target& target) {
     target.descriptor = mkstemp(name.data());
     target.temporary = name.data();
 #endif
-    if (target.descriptor < 0) return errno;
+    if (target.descriptor < 0) {
+        target.temporary.clear();
+        target.in_folder = true;
+        return errno;
+    }
     watch_for_signals(target);
     return 0;
 }
@@ -283,17 +396,15 @@ int commit_output(output_target& target) {
     if (_commit(target.descriptor) != 0) failed = errno;
     if (kaz_close(target.descriptor) != 0 && failed == 0) failed = errno;
     target.descriptor = -1;
-    if (failed == 0 && target.existed) {
-        _wchmod(wide(target.temporary).c_str(), (target.mode & _S_IWRITE) ? _S_IREAD | _S_IWRITE : _S_IREAD);
-    }
     if (failed == 0 && !MoveFileExW(wide(target.temporary).c_str(), wide(target.final_path).c_str(),
                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        failed = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+        failed = error_number_of(GetLastError());
     }
 #else
     // A new file gets the permissions that the process's umask leaves of
-    // read and write for all; an old one keeps its own.
-    mode_t mode = static_cast<mode_t>(target.mode);
+    // read and write for all; an old one keeps its own, but for setting
+    // the user or group: the new file is kazpdf's, not a program.
+    mode_t mode = static_cast<mode_t>(target.mode) & ~static_cast<mode_t>(S_ISUID | S_ISGID);
     if (!target.existed) {
         mode_t mask = umask(0);
         umask(mask);
@@ -304,6 +415,8 @@ int commit_output(output_target& target) {
     if (kaz_close(target.descriptor) != 0 && failed == 0 && errno != EINTR) failed = errno;
     target.descriptor = -1;
     if (failed == 0 && rename(target.temporary.c_str(), target.final_path.c_str()) != 0) failed = errno;
+    // The new name is on the disk only once its folder is.
+    if (failed == 0) target.folder_sync_error = sync_folder(folder_of(target.final_path));
 #endif
     if (failed != 0) {
         abandon_output(target);

@@ -24,6 +24,19 @@ std::string base_of(const std::string& path);
 // standard input is); returns its descriptor, or -1 with errno set.
 int open_to_read(const std::string& path);
 
+// What tells whether a file changed: its size and the time it was last
+// written.
+struct file_stamp {
+    bool known = false;
+    long long size = 0;
+    long long seconds = 0;
+    long long nanoseconds = 0;
+};
+file_stamp stamp_of(int descriptor);
+inline bool same_stamp(const file_stamp& a, const file_stamp& b) {
+    return a.known == b.known && a.size == b.size && a.seconds == b.seconds && a.nanoseconds == b.nanoseconds;
+}
+
 // Where reading descriptor stands, and sets it there again; -1 and false
 // where it cannot be moved.
 long long position_of(int descriptor);
@@ -34,6 +47,10 @@ bool move_to(int descriptor, long long position);
 // folder at once or when closed.  Returns -1, with errno set, when none can
 // be had.
 int make_scratch_file();
+
+// Where scratch files go, for messages: "TMPDIR /x", "/tmp", or the
+// Windows temporary folder.
+std::string scratch_folder();
 
 // The output: standard output, a file written where it stands (one that
 // exists and is no regular file: /dev/null, a pipe), or a file replaced
@@ -48,6 +65,12 @@ struct output_target {
     bool existed = false;      // the file replaced existed: its permission
     unsigned mode = 0;         // bits are kept
     file_identity identity;    // of the file the path names now, if any
+    bool read_only = false;    // Windows: the file is read-only, and is
+                               // not replaced
+    bool in_folder = false;    // the temporary file could not be made in
+                               // the folder
+    int folder_sync_error = 0; // the folder could not be synced after the
+                               // rename: the new name may not be on disk
 };
 
 // Finds what path names (empty for standard output), before anything is
@@ -57,15 +80,18 @@ int look_at_output(const std::string& path, output_target& target);
 
 // Opens the output: the temporary file beside the file to replace, the
 // file itself, or standard output (in binary).  Returns 0, or the error
-// number.  From here until it is committed or abandoned, SIGINT, SIGTERM
-// and SIGHUP (Ctrl-C and closing the console on Windows) remove the
-// temporary file before the process ends.
+// number (in_folder says when the temporary file could not be made).  From
+// here until it is committed or abandoned, a signal that ends the process
+// (SIGINT, SIGTERM, SIGHUP and the like, unless the caller ignores them;
+// Ctrl-C and closing the console on Windows) removes the temporary file
+// first.
 int open_output(output_target& target);
 
 // Makes the output whole: flushes it to disk, closes it, gives it the
-// replaced file's permission bits and renames it over that file.  Returns
-// 0, or the error number (the temporary file is then removed, and the old
-// file stays).
+// replaced file's permission bits (but for set-user and set-group) and
+// renames it over that file, then syncs the folder.  Returns 0, or the
+// error number (the temporary file is then removed, and the old file
+// stays).
 int commit_output(output_target& target);
 
 // Gives the output up: a temporary file is closed and removed, and the file

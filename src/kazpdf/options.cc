@@ -28,8 +28,9 @@ const char KAZPDF_HELP[] =
     "                     b5, letter, legal, tabloid, executive, a PWG name, or\n"
     "                     WxH in in, mm or pt (default: $PAPERSIZE, then\n"
     "                     /etc/papersize, then a4)\n"
-    "      --portrait     upright pages\n"
-    "      --landscape    sideways pages (default: whichever gives larger type)\n"
+    "      --portrait     upright pages, taller than wide\n"
+    "      --landscape    sideways pages, wider than tall (default: whichever\n"
+    "                     gives larger type; at a pitch, as the paper is named)\n"
     "      --lines=N      N lines on a sheet (default: the longest page that\n"
     "                     fits at 6 points; longer pages go on over sheets)\n"
     "      --cpi=N        the printer's characters to the inch, 4 to 20\n"
@@ -46,15 +47,13 @@ const char KAZPDF_HELP[] =
     "  -V, --version      print the version and licence and exit\n"
     "\n"
     "Exit status: 0 on success; 1 for a malformed record (the pages before it\n"
-    "and the other files are still printed) or a failing file; 2 for a\n"
-    "command line kazpdf refuses.\n"
+    "and the other files are still printed), a failing file, or a listing in\n"
+    "which nothing prints (then no PDF is written); 2 for a command line\n"
+    "kazpdf refuses.\n"
     "\n"
     "Full documentation: man kazpdf\n";
 
 namespace {
-
-// The long options that take a value.
-const char* const VALUED[] = {"output", "title", "paper", "lines", "cpi", "lpi", "stationery", nullptr};
 
 // Where a refusal's text is put together.
 char refusal[512];
@@ -94,6 +93,117 @@ bool read_pitch(const char* text, std::uint32_t smallest, std::uint32_t largest,
     return true;
 }
 
+// ---- The options, one row each ----
+
+using option_taker = const char* (*)(kazpdf_options& options, const char* value);
+
+const char* take_output(kazpdf_options& options, const char* value) {
+    if (*value == '\0') return "the output file's name is empty";
+    options.output = value;
+    return nullptr;
+}
+
+const char* take_title(kazpdf_options& options, const char* value) {
+    options.title = value;
+    options.titled = true;
+    return nullptr;
+}
+
+const char* take_paper(kazpdf_options& options, const char* value) {
+    switch (look_up_paper(value, options.paper)) {
+        case paper_answer::found:
+            options.paper_given = true;
+            return nullptr;
+        case paper_answer::out_of_range:
+            return refuse("paper '%s' is smaller or larger than a PDF page may be: 3 to 14400 points each way", value);
+        case paper_answer::unknown:
+            break;
+    }
+    std::snprintf(refusal, sizeof refusal, "unknown paper '%s' (%s, or WxH in in, mm or pt)", value, paper_names());
+    return refusal;
+}
+
+const char* take_cpi(kazpdf_options& options, const char* value) {
+    if (read_pitch(value, SMALLEST_CPI, LARGEST_CPI, options.cpi)) return nullptr;
+    return refuse("invalid characters to the inch '%s' (a number from 4 to 20)", value);
+}
+
+const char* take_lpi(kazpdf_options& options, const char* value) {
+    if (read_pitch(value, SMALLEST_LPI, LARGEST_LPI, options.lpi)) return nullptr;
+    return refuse("invalid lines to the inch '%s' (a number from 2 to 12)", value);
+}
+
+const char* take_stationery(kazpdf_options& options, const char* value) {
+    if (find_stationery(value, options.stationery)) return nullptr;
+    std::snprintf(refusal, sizeof refusal, "unknown stationery '%s' (%s)", value, stationery_names());
+    return refusal;
+}
+
+const char* take_lines(kazpdf_options& options, const char* value) {
+    if (read_lines(value, options.lines)) return nullptr;
+    return refuse("invalid number of lines '%s'", value);
+}
+
+const char* take_holes(kazpdf_options& options, const char*) {
+    options.holes = true;
+    return nullptr;
+}
+
+const char* take_standard_fonts(kazpdf_options& options, const char*) {
+    options.standard_fonts = true;
+    return nullptr;
+}
+
+const char* take_portrait(kazpdf_options& options, const char*) {
+    options.turn = orientation::portrait;
+    return nullptr;
+}
+
+const char* take_landscape(kazpdf_options& options, const char*) {
+    options.turn = orientation::landscape;
+    return nullptr;
+}
+
+const char* take_verbose(kazpdf_options& options, const char*) {
+    options.verbose = true;
+    return nullptr;
+}
+
+// Every long option: its name, whether it takes a value, and what takes
+// it.  The grammar reads the names from here, and -o is --output.
+struct kazpdf_option {
+    long_option option;
+    option_taker take;
+};
+
+const kazpdf_option OPTIONS[] = {
+    {{"output", true}, take_output},
+    {{"title", true}, take_title},
+    {{"paper", true}, take_paper},
+    {{"portrait", false}, take_portrait},
+    {{"landscape", false}, take_landscape},
+    {{"lines", true}, take_lines},
+    {{"cpi", true}, take_cpi},
+    {{"lpi", true}, take_lpi},
+    {{"stationery", true}, take_stationery},
+    {{"holes", false}, take_holes},
+    {{"standard-fonts", false}, take_standard_fonts},
+    {{"verbose", false}, take_verbose},
+};
+constexpr std::size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
+
+// The names alone, as the grammar reads them, ended by a null name.
+struct long_option_names {
+    long_option names[OPTION_COUNT + 1];
+};
+long_option_names make_names() {
+    long_option_names table{};
+    for (std::size_t i = 0; i < OPTION_COUNT; ++i) table.names[i] = OPTIONS[i].option;
+    table.names[OPTION_COUNT] = long_option{nullptr, false};
+    return table;
+}
+const long_option_names LONG_OPTIONS = make_names();
+
 // Takes an operand, -o, or a long option.
 const char* take(void* state, char letter, const char* name, const char* value) {
     auto& options = *static_cast<kazpdf_options*>(state);
@@ -101,48 +211,11 @@ const char* take(void* state, char letter, const char* name, const char* value) 
         options.files.push_back(value);
         return nullptr;
     }
-    std::string option = name != nullptr ? name : letter == 'o' ? "output" : "";
-    if (option == "output") {
-        if (*value == '\0') return "the output file's name is empty";
-        options.output = value;
-    } else if (option == "title") {
-        options.title = value;
-        options.titled = true;
-    } else if (option == "paper") {
-        if (!find_paper(value, options.paper)) {
-            std::snprintf(refusal, sizeof refusal, "unknown paper '%s' (%s, or WxH in in, mm or pt)", value,
-                          PAPER_NAMES);
-            return refusal;
-        }
-        options.paper_given = true;
-    } else if (option == "cpi") {
-        if (!read_pitch(value, SMALLEST_CPI, LARGEST_CPI, options.cpi)) {
-            return refuse("invalid characters to the inch '%s' (a number from 4 to 20)", value);
-        }
-    } else if (option == "lpi") {
-        if (!read_pitch(value, SMALLEST_LPI, LARGEST_LPI, options.lpi)) {
-            return refuse("invalid lines to the inch '%s' (a number from 2 to 12)", value);
-        }
-    } else if (option == "stationery") {
-        if (!find_stationery(value, options.stationery)) {
-            return refuse("unknown stationery '%s' (plain, green-bar, blue-bar, gray-bar or lined)", value);
-        }
-    } else if (option == "holes") {
-        options.holes = true;
-    } else if (option == "standard-fonts") {
-        options.standard_fonts = true;
-    } else if (option == "lines") {
-        if (!read_lines(value, options.lines)) return refuse("invalid number of lines '%s'", value);
-    } else if (option == "portrait") {
-        options.turn = orientation::portrait;
-    } else if (option == "landscape") {
-        options.turn = orientation::landscape;
-    } else if (option == "verbose") {
-        options.verbose = true;
-    } else {
-        return "";
+    const char* option = name != nullptr ? name : "output";  // the letter o
+    for (const kazpdf_option& known : OPTIONS) {
+        if (std::strcmp(known.option.name, option) == 0) return known.take(options, value);
     }
-    return nullptr;
+    return "an option kazpdf does not know";
 }
 
 }  // namespace
@@ -155,7 +228,7 @@ option_request read_kazpdf_options(int argc, const char* const* argv, kazpdf_opt
 #else
     constexpr bool SLASH = false;
 #endif
-    option_grammar grammar{SLASH, "o", true, true, VALUED, take, &options};
+    option_grammar grammar{SLASH, "o", true, true, true, LONG_OPTIONS.names, take, &options};
     option_fault fault;
     option_request request = scan_options(argc, argv, grammar, options.forms, fault);
     if (request == option_request::run && options.forms.form == input_form::fixed_length &&

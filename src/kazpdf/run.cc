@@ -1,7 +1,5 @@
 #include "kazpdf/run.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +7,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "input/record_reader.h"
 #include "kazpdf/files.h"
@@ -30,6 +30,7 @@
 #include "pdf/tractor_holes.h"
 #include "stream/input.h"
 #include "stream/output.h"
+#include "stream/standard_streams.h"
 #include "stream/system.h"
 #include "translate/translate.h"
 #include "version/version.h"
@@ -53,7 +54,29 @@ struct listing_input {
     std::uint64_t records = 0;           // translated in the first pass
     first_block first;                   // what its first block showed
     bool failed = false;                 // could not be read: left out
+    file_stamp stamp;                    // a file read in place: its size
+                                         // and time when first read
+    std::uint32_t sums[2] = {1, 1};      // the checksum of what each reading
+    unsigned long long summed[2] = {0, 0};  // saw, and of how many bytes
 };
+
+// The checksum of what a reading of a file sees, so that a file that
+// changed between the two readings is found even at the same size and
+// time.
+struct reading_sum {
+    std::uint32_t* sum;
+    unsigned long long* bytes;
+};
+
+int add_to_sum(void* state, const unsigned char* bytes, std::size_t size) {
+    auto& reading = *static_cast<reading_sum*>(state);
+    *reading.sum = static_cast<std::uint32_t>(adler32_z(*reading.sum, bytes, size));
+    *reading.bytes += size;
+    return 0;
+}
+
+// A UTF-8 byte-order mark, which some editors put at the start of a file.
+constexpr unsigned char BYTE_ORDER_MARK[] = {0xef, 0xbb, 0xbf};
 
 // The copy of the inputs that cannot be read twice (standard input that is
 // a pipe or a terminal), made as the first pass reads them.
@@ -73,8 +96,6 @@ int copy_to_spool(void* state, const unsigned char* bytes, std::size_t size) {
     copy.size += size;
     return copy.error;
 }
-
-int make_scratch(void*) { return make_scratch_file(); }
 
 // The title of an input: the file's own name, without its folders.
 std::string base_name(const std::string& path) {
@@ -97,27 +118,65 @@ int take_for_measuring(void* state, const unsigned char* bytes, std::size_t size
 }
 
 // The second pass: the printer drives the sheets, and each finished sheet
-// becomes a page.
+// becomes a page.  The PDF is begun only when the first sheet with ink on
+// it arrives, the blank sheets before it kept as a count: a listing that
+// prints nothing makes no PDF and replaces nothing.
 struct printing {
     printer device;
     sheet_printer sheets;
-    pdf_document* document;
+    pdf_document* document = nullptr;
+    output_target* target = nullptr;
+    bool begun = false;               // the output is open, the PDF begun
+    std::uint64_t blank_before = 0;   // blank sheets before the first with ink
+    int open_error = 0;               // the output could not be opened
 };
 
 int take_for_printing(void* state, const unsigned char* bytes, std::size_t size) {
     auto& pass = *static_cast<printing*>(state);
     print_bytes(pass.device, pass.sheets, bytes, size);
-    return pass.document->file.error;
+    return pass.open_error != 0 ? pass.open_error : pass.document->file.error;
 }
 
-bool take_sheet(void* state, const sheet& page) { return add_page(*static_cast<pdf_document*>(state), page); }
+int make_scratch(void*) { return make_scratch_file(); }
+
+// Opens the output and begins the PDF in it, with the blank sheets that
+// came before.
+bool begin_output(printing& pass, const page_layout& layout) {
+    pass.open_error = open_output(*pass.target);
+    if (pass.open_error != 0) return false;
+    pass.begun = true;
+    begin_document(*pass.document, pass.target->descriptor, scratch_maker{make_scratch, nullptr});
+    if (pass.blank_before == 0) return true;
+    sheet blank;
+    blank.layout = &layout;
+    blank.lines.resize(layout.lines);
+    for (; pass.blank_before > 0; --pass.blank_before) {
+        if (!add_page(*pass.document, blank)) return false;
+    }
+    return true;
+}
+
+bool take_sheet(void* state, const sheet& page) {
+    auto& pass = *static_cast<printing*>(state);
+    if (!pass.begun) {
+        if (!page.inked) {
+            ++pass.blank_before;
+            return true;
+        }
+        if (!begin_output(pass, *page.layout)) return false;
+    }
+    return add_page(*pass.document, page);
+}
 
 // What one run of kazpdf holds.
 struct run_state {
     kazpdf_options options;
+    standard_streams streams;
     std::vector<listing_input> inputs;
     spool copy;
+    reading_sum summing{nullptr, nullptr};
     output_target target;
+    bool changed = false;            // a file changed between the readings
     int status = STATUS_SUCCESS;
 };
 
@@ -136,7 +195,8 @@ bool report_translation(run_state& run, listing_input& input, const translation&
             break;
         case read_result::read_error:
             if (run.copy.error != 0) {
-                report_system_error("cannot keep a copy of it to read it twice", run.copy.error);
+                std::string what = "cannot keep a copy of it to read it twice in " + scratch_folder();
+                report_system_error(what.c_str(), run.copy.error);
             } else if (input_error() != 0) {
                 report_system_error("read error", input_error());
             }
@@ -155,31 +215,46 @@ bool report_translation(run_state& run, listing_input& input, const translation&
 // Starts reading an input for a pass: in place, from its start, or its
 // copy in the spool; the second pass reads no more than the first did.  A
 // first reading that will be followed by a second keeps a copy of an input
-// that cannot be read twice.
+// that cannot be read twice; a file read in place is summed each time.  A
+// byte-order mark at the start of text lines is passed over.
 record_reader start_input_pass(run_state& run, listing_input& input, bool again, bool keep_copy) {
     input_form form = run.options.forms.form;
+    record_reader reader;
     if (!input.read_in_place && again) {
         move_to(run.copy.descriptor, static_cast<long long>(input.copy_start));
         // The copy holds the bytes as they were read: no text mode again.
         input_mode mode{form == input_form::text_lines, true};
         start_input(run.copy.descriptor, mode, input.bytes);
-        return reader_for(form);
-    }
-    if (again) move_to(input.descriptor, input.start);
-    // A stream that maps line ends (Windows' text mode) counts what it
-    // delivers, not what it reads, so there the count of records alone
-    // stops the second reading where the first stopped.
+        reader = reader_for(form);
+    } else {
+        if (again) move_to(input.descriptor, input.start);
+        // A stream that maps line ends (Windows' text mode) counts what it
+        // delivers, not what it reads, so there the count of records alone
+        // stops the second reading where the first stopped.
 #ifdef _WIN32
-    bool counted_exactly = read_in_binary(form);
+        bool counted_exactly = read_in_binary(form);
 #else
-    bool counted_exactly = true;
+        bool counted_exactly = true;
 #endif
-    reading_extras extras{again && counted_exactly ? input.bytes : NO_INPUT_LIMIT, input_copy{nullptr, nullptr}};
-    if (!input.read_in_place && keep_copy) {
-        input.copy_start = run.copy.size;
-        extras.copy = input_copy{copy_to_spool, &run.copy};
+        reading_extras extras{again && counted_exactly ? input.bytes : NO_INPUT_LIMIT, input_copy{nullptr, nullptr}};
+        int reading = again ? 1 : 0;
+        if (input.read_in_place) {
+            input.sums[reading] = static_cast<std::uint32_t>(adler32_z(0, nullptr, 0));
+            input.summed[reading] = 0;
+            run.summing = reading_sum{&input.sums[reading], &input.summed[reading]};
+            extras.copy = input_copy{add_to_sum, &run.summing};
+        } else if (keep_copy) {
+            input.copy_start = run.copy.size;
+            extras.copy = input_copy{copy_to_spool, &run.copy};
+        }
+        reader = start_reading(form, input.descriptor, extras);
     }
-    return start_reading(form, input.descriptor, extras);
+    if (form == input_form::text_lines && input_available() >= sizeof BYTE_ORDER_MARK &&
+        std::memcmp(input_next, BYTE_ORDER_MARK, sizeof BYTE_ORDER_MARK) == 0) {
+        input_next += sizeof BYTE_ORDER_MARK;
+        if (!again) say("a UTF-8 byte-order mark at its start is passed over");
+    }
+    return reader;
 }
 
 // The first reading of every input, driving receiver (the measures, or
@@ -194,6 +269,7 @@ bool read_listing(run_state& run, record_buffer& buffer, printer& device, R& rec
         if (input.descriptor < 0) continue;
         set_input_name(input.shown.c_str());
         start_printed_file(device, receiver);
+        if (input.read_in_place) input.stamp = stamp_of(input.descriptor);
         record_reader reader = start_input_pass(run, input, false, read_again);
         // The first block, before a record of it is read.
         if (input_available() != 0) input.first = look_at_first_block(input_next, input_end - input_next);
@@ -203,7 +279,7 @@ bool read_listing(run_state& run, record_buffer& buffer, printer& device, R& rec
             return false;
         }
         std::int32_t count = run.options.forms.record_size;
-        translation done = translate_records(reader, buffer, count);
+        translation done = translate_records(reader, buffer, count, NO_RECORD_LIMIT, column_rule::characters);
         flush_output();
         end_printed_file(device, receiver);
         if (output_failure() != 0) break;
@@ -235,18 +311,28 @@ void print_listing(run_state& run, record_buffer& buffer, printing& pass) {
         start_printed_file(pass.device, pass.sheets);
         record_reader reader = start_input_pass(run, input, true, false);
         std::int32_t count = run.options.forms.record_size;
-        translation done = translate_records(reader, buffer, count, input.records);
+        translation done = translate_records(reader, buffer, count, input.records, column_rule::characters);
         flush_output();
         end_printed_file(pass.device, pass.sheets);
         if (output_failure() != 0) break;
         // The second reading gives what the first gave, unless the file
-        // changed in between.
-        if (done.records < input.records) {
-            if (done.ended == read_result::read_error && input_error() != 0) {
-                report_system_error("read error", input_error());
-            } else {
-                say("changed while it was read: the PDF holds the records read the second time");
-            }
+        // changed in between: fewer records, another size or time, or other
+        // bytes where both readings read the same number.
+        if (done.records < input.records && done.ended == read_result::read_error && input_error() != 0) {
+            report_system_error("read error", input_error());
+            fail_run(run);
+            continue;
+        }
+        bool same = done.records == input.records;
+        if (input.read_in_place) {
+            file_stamp now = stamp_of(input.descriptor);
+            same = same && same_stamp(now, input.stamp) &&
+                   (input.summed[1] != input.summed[0] || input.sums[1] == input.sums[0]);
+        }
+        if (!same) {
+            say(run.target.replaces ? "changed between the two readings of it: no PDF is written"
+                                    : "changed between the two readings of it: the PDF may hold some of each");
+            run.changed = true;
             fail_run(run);
         }
     }
@@ -320,17 +406,6 @@ void read_date(document_information& information) {
     information.date = seconds;
 }
 
-// Should the process start without standard error, a file it opens could
-// take its place, and messages would land in it: the place is taken first.
-void keep_standard_error_apart() {
-#ifndef _WIN32
-    if (fcntl(STANDARD_ERROR, F_GETFD) < 0 && errno == EBADF) {
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0 && null != STANDARD_ERROR) close(null);
-    }
-#endif
-}
-
 int print_help_or_version(option_request request) {
     std::string text;
     if (request == option_request::help || request == option_request::usage) {
@@ -364,7 +439,6 @@ void report_layout(const run_state& run, const page_layout& layout, const paper_
         say_formatted("warning: %llu characters struck where %u others already were are not printed",
                       static_cast<unsigned long long>(printed.crowded), MOST_CHARACTERS_IN_A_PLACE);
     }
-    if (!printed.inked) say("warning: nothing in the listing prints: every page of the PDF is blank");
     if (run.options.verbose) {
         say_formatted("%s %s, type %s points, %u lines a sheet, %llu sheets, %llu folded lines", paper.name,
                       layout.width > layout.height ? "landscape" : "portrait", points(layout.type_size).c_str(), layout.lines,
@@ -394,6 +468,11 @@ bool begins_as_pdf(const listing_input& input) {
 // Checks the command line's geometry against the paper.  Returns
 // STATUS_SUCCESS, or the status to end with.
 int check_geometry(const layout_request& request) {
+    if (!paper_holds_type(request)) {
+        say_formatted("%s paper of %s by %s points is smaller than its margins: it holds no line of type",
+                      request.paper.name, points(request.paper.width).c_str(), points(request.paper.height).c_str());
+        return STATUS_USAGE;
+    }
     if (request.lines == 0) return STATUS_SUCCESS;
     if (fixed_geometry(request)) {
         // At the printer's pitch the sheet is the paper's height at most.
@@ -415,12 +494,30 @@ int check_geometry(const layout_request& request) {
     return STATUS_USAGE;
 }
 
+// Says why the output could not be opened.
+void report_output_failure(const output_target& target, int failed) {
+    if (target.in_folder) {
+        say_formatted("%s: cannot make a temporary file beside it, in its folder: %s", target.shown.c_str(),
+                      std::strerror(failed));
+    } else {
+        say_formatted("%s: %s", target.shown.c_str(), std::strerror(failed));
+    }
+}
+
 // Everything after the command line, reading records into buffer.
 int run_listing(run_state& run, record_buffer& buffer) {
     const kazpdf_options& options = run.options;
     std::string output = options.output == "-" ? "" : options.output;
     if (int failed = look_at_output(output, run.target)) {
-        say_formatted("%s: %s", output.c_str(), std::strerror(failed));
+        if (run.target.read_only) {
+            say_formatted("%s: is read-only: will not replace it", output.c_str());
+        } else {
+            say_formatted("%s: %s", output.c_str(), std::strerror(failed));
+        }
+        return STATUS_FAILURE;
+    }
+    if (output.empty() && run.streams.closed[STANDARD_OUTPUT]) {
+        say("standard output is closed: no PDF is written; use -o FILE");
         return STATUS_FAILURE;
     }
     if (output.empty() && kaz_isatty(STANDARD_OUTPUT)) {
@@ -436,11 +533,7 @@ int run_listing(run_state& run, record_buffer& buffer) {
 
     document_information information;
     std::string first = options.files.front();
-    information.title = options.titled ? options.title : first == "-" ? "standard input" : base_name(first);
-    // Control characters have no place in a title (nor in its XML).
-    for (char& c : information.title) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    }
+    information.title = title_text(options.titled ? options.title : first == "-" ? "standard input" : base_name(first));
     information.producer = std::string("kazpdf ") + program_version();
     read_date(information);
 
@@ -467,18 +560,18 @@ int run_listing(run_state& run, record_buffer& buffer) {
         }
         finish_measuring(measured.measures);
         layout = lay_out(request, measured.measures.measures);
-        // With no input read, there is nothing to print, and an existing
-        // file stays as it was.
+        // With no input read, or nothing in it that prints, there is nothing
+        // to print, and an existing file stays as it was.
         if (!any_input_read(run)) {
             say("no input could be read: no PDF is written");
             return STATUS_FAILURE;
         }
+        if (!measured.measures.measures.inked) {
+            say("nothing in the listing prints: no PDF is written");
+            return STATUS_FAILURE;
+        }
     }
 
-    if (int failed = open_output(run.target)) {
-        say_formatted("%s: %s", run.target.shown.c_str(), std::strerror(failed));
-        return STATUS_FAILURE;
-    }
     pdf_document document;
     text_layer_state text;
     text.fonts = &document.fonts;
@@ -491,7 +584,6 @@ int run_listing(run_state& run, record_buffer& buffer) {
             std::string error;
             if (!load_embedded_font(embedded[weight], static_cast<font_weight>(weight), error)) {
                 say_formatted("the embedded type cannot be read: %s", error.c_str());
-                abandon_output(run.target);
                 return STATUS_FAILURE;
             }
             face = embedded_font(embedded[weight]);
@@ -511,11 +603,11 @@ int run_listing(run_state& run, record_buffer& buffer) {
     add_layer(document.painting, text_layer(text));
     add_layer(document.painting, fold_marks_layer());
     add_part(document, information_part(information));
-    begin_document(document, run.target.descriptor, scratch_maker{make_scratch, nullptr});
 
     printing printed;
     printed.document = &document;
-    start_sheets(printed.sheets, layout, sheet_consumer{take_sheet, &document});
+    printed.target = &run.target;
+    start_sheets(printed.sheets, layout, sheet_consumer{take_sheet, &printed});
     if (fixed) {
         bool went_on = read_listing(run, buffer, printed.device, printed.sheets,
                                     output_sink{take_for_printing, &printed}, false);
@@ -529,6 +621,16 @@ int run_listing(run_state& run, record_buffer& buffer) {
         print_listing(run, buffer, printed);
     }
     finish_sheets(printed.sheets);
+    if (!printed.begun) {
+        // Nothing was written, and nothing replaced.
+        release_document(document);
+        if (printed.open_error != 0) {
+            report_output_failure(run.target, printed.open_error);
+        } else if (!run.changed) {
+            say("nothing in the listing prints: no PDF is written");
+        }
+        return STATUS_FAILURE;
+    }
     bool written = end_document(document);
     release_document(document);
     if (!written) {
@@ -538,9 +640,18 @@ int run_listing(run_state& run, record_buffer& buffer) {
         abandon_output(run.target);
         return STATUS_FAILURE;
     }
+    if (run.changed && run.target.replaces) {
+        // A file that changed under the two readings gives no PDF to keep.
+        abandon_output(run.target);
+        return STATUS_FAILURE;
+    }
     if (int failed = commit_output(run.target)) {
         say_formatted("%s: write error: %s", run.target.shown.c_str(), std::strerror(failed));
         return STATUS_FAILURE;
+    }
+    if (run.target.folder_sync_error != 0) {
+        say_formatted("warning: %s: its folder could not be synced, so a crash could still lose it: %s",
+                      run.target.shown.c_str(), std::strerror(run.target.folder_sync_error));
     }
     report_layout(run, layout, request.paper, printed.sheets);
     return run.status;
@@ -550,8 +661,10 @@ int run_listing(run_state& run, record_buffer& buffer) {
 
 int run_kazpdf(int argc, const char* const* argv) {
     set_program_name("kazpdf");
-    keep_standard_error_apart();
     run_state run;
+    // Before any file is opened, so that none takes a standard stream's
+    // place.
+    run.streams = open_standard_streams();
     record_buffer buffer;
     if (!allocate_record_buffer(buffer)) {
         report_out_of_memory();

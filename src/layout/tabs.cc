@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "layout/characters.h"
 #include "stream/copy.h"
 #include "stream/output.h"
 
@@ -67,6 +68,50 @@ void expand_tabs(const record_buffer& buffer) {
     for (std::size_t done = 0; done < length;) {
         std::size_t piece = length - done < TEXT_PIECE ? length - done : TEXT_PIECE;
         commit_output(expand_tabs_into(text + done, piece, buffer.text_marks, column, output_room()));
+        done += piece;
+    }
+}
+
+void expand_tabs_by_characters(const record_buffer& buffer) {
+    const unsigned char* text = buffer.record + 1;
+    std::size_t length = buffer.text_length;
+    std::int64_t column = 0;
+    utf8_reader reader{};
+    auto count = [&column](char32_t c) {
+        if (takes_column(c)) ++column;
+    };
+    for (std::size_t done = 0; done < length;) {
+        std::size_t piece = length - done < TEXT_PIECE ? length - done : TEXT_PIECE;
+        unsigned char* out = output_room();
+        std::size_t written = 0;
+        for (std::size_t i = done; i < done + piece; ++i) {
+            unsigned char byte = text[i];
+            if (byte >= 0x80) {
+                read_high_byte(reader, byte, count);
+                out[written++] = byte;
+                continue;
+            }
+            finish_utf8(reader, count);
+            switch (byte) {
+                case '\t': {
+                    int width = expand_tab_at(out + written, column) + 1;
+                    written += static_cast<std::size_t>(width);
+                    column += width;
+                    continue;
+                }
+                case '\b':
+                case '\r':
+                case '\v':
+                case '\f':
+                    column = next_column(column, byte);
+                    break;
+                default:
+                    count(byte);
+                    break;
+            }
+            out[written++] = byte;
+        }
+        commit_output(written);
         done += piece;
     }
 }

@@ -1,6 +1,8 @@
 // Tab expansion: a record's tabs become spaces up to the next tab stop,
 // counting columns from the record's first text byte.  Stops stand every
-// TAB_WIDTH columns (sizes.h).
+// TAB_WIDTH columns (sizes.h).  kaz counts a column for every byte, as a
+// line printer does; kazpdf's page counts characters (characters.h), so
+// that a table with Greek or accented text stays aligned on it.
 #ifndef KAZ_LAYOUT_TABS_H
 #define KAZ_LAYOUT_TABS_H
 
@@ -48,6 +50,17 @@ std::size_t expand_tabs_into(const unsigned char* text, std::size_t length, mark
 // byte stays as it is; the carriage-control character is not written.  Time
 // is linear in the text's length, however many tabs it holds.
 void expand_tabs(const record_buffer& buffer);
+
+// How the columns of a record's text are counted.
+enum class column_rule {
+    bytes,       // every byte but a control one moves one column (kaz)
+    characters,  // every character of the page moves one column, and
+                 // control characters none (kazpdf's printer)
+};
+
+// expand_tabs, with columns counted as characters.  Time is linear in the
+// text's length.
+void expand_tabs_by_characters(const record_buffer& buffer);
 
 }  // namespace kaz
 

@@ -5,7 +5,7 @@
 
 namespace kaz {
 
-const option_grammar PLAIN_GRAMMAR = {true, "", false, false, nullptr, nullptr, nullptr};
+const option_grammar PLAIN_GRAMMAR = {true, "", false, false, false, nullptr, nullptr, nullptr};
 
 bool read_record_size(const char* text, std::int32_t& size) {
     if (*text == '\0') return false;
@@ -25,12 +25,21 @@ bool is_option_argument(const char* argument, const option_grammar& grammar) {
     return argument[0] == '-' || (grammar.slash_prefix && argument[0] == '/');
 }
 
-bool takes_value(const option_grammar& grammar, const char* name) {
-    if (grammar.valued_long_options == nullptr) return false;
-    for (const char* const* known = grammar.valued_long_options; *known != nullptr; ++known) {
-        if (std::strcmp(*known, name) == 0) return true;
+// The long option that name stands for: its whole name, or a beginning
+// of only one option's name.  nullptr when none; ambiguous is set when the
+// beginning is more than one's.
+const long_option* find_long_option(const option_grammar& grammar, const char* name, std::size_t length,
+                                    bool& ambiguous) {
+    ambiguous = false;
+    if (grammar.known_long_options == nullptr || length == 0) return nullptr;
+    const long_option* found = nullptr;
+    for (const long_option* known = grammar.known_long_options; known->name != nullptr; ++known) {
+        if (std::strncmp(known->name, name, length) != 0) continue;
+        if (known->name[length] == '\0') return known;  // the whole name
+        if (found != nullptr) ambiguous = true;
+        found = known;
     }
-    return false;
+    return ambiguous ? nullptr : found;
 }
 
 option_request refused(option_fault& fault, fault_kind kind, const char* argument) {
@@ -45,14 +54,13 @@ option_request refused(option_fault& fault, fault_kind kind, const char* argumen
 option_request scan_long_option(int argc, const char* const* argv, int& current, const option_grammar& grammar,
                                 option_fault& fault) {
     const char* argument = argv[current];
-    static char name[64];
     const char* equals = std::strchr(argument, '=');
     std::size_t length = equals != nullptr ? static_cast<std::size_t>(equals - argument - 2) : std::strlen(argument + 2);
-    if (length >= sizeof name) return refused(fault, fault_kind::unknown_long, argument);
-    std::memcpy(name, argument + 2, length);
-    name[length] = '\0';
+    bool ambiguous = false;
+    const long_option* option = find_long_option(grammar, argument + 2, length, ambiguous);
+    if (option == nullptr) return refused(fault, ambiguous ? fault_kind::ambiguous_long : fault_kind::unknown_long, argument);
     const char* value = equals != nullptr ? equals + 1 : nullptr;
-    if (takes_value(grammar, name)) {
+    if (option->takes_value) {
         if (value == nullptr) {
             if (current + 1 >= argc) return refused(fault, fault_kind::long_needs_value, argument);
             value = argv[++current];
@@ -60,10 +68,10 @@ option_request scan_long_option(int argc, const char* const* argv, int& current,
     } else if (value != nullptr) {
         return refused(fault, fault_kind::long_takes_no_value, argument);
     }
-    const char* refusal = grammar.take(grammar.state, 0, name, value);
+    const char* refusal = grammar.take(grammar.state, 0, option->name, value);
     if (refusal != nullptr) {
         fault.message = refusal;
-        return refused(fault, refusal[0] == '\0' ? fault_kind::unknown_long : fault_kind::program, argument);
+        return refused(fault, fault_kind::program, argument);
     }
     return option_request::run;
 }
@@ -117,8 +125,14 @@ option_request scan_options(int argc, const char* const* argv, const option_gram
             bool own = !record_size && name != 0 && std::strchr(grammar.value_letters, name) != nullptr;
             if (record_size || own) {
                 fault.letter = name;
-                if (last_taken + 1 >= argc) return refused(fault, fault_kind::missing_value, argument);
-                const char* value = argv[++last_taken];
+                const char* value;
+                bool attached = grammar.attached_values && letter[1] != '\0';
+                if (attached) {
+                    value = letter + 1;
+                } else {
+                    if (last_taken + 1 >= argc) return refused(fault, fault_kind::missing_value, argument);
+                    value = argv[++last_taken];
+                }
                 if (record_size) {
                     decided.form = input_form::fixed_length;
                     if (!read_record_size(value, decided.record_size)) {
@@ -128,6 +142,7 @@ option_request scan_options(int argc, const char* const* argv, const option_gram
                     fault.message = refusal;
                     return refused(fault, fault_kind::program, value);
                 }
+                if (attached) break;  // the rest of the argument was the value
                 continue;
             }
             switch (name) {
@@ -191,6 +206,9 @@ void describe_fault(const option_fault& fault, const char* program, char* text, 
         }
         case fault_kind::unknown_long:
             std::snprintf(text, size, "unknown option %s", argument);
+            return;
+        case fault_kind::ambiguous_long:
+            std::snprintf(text, size, "option %s is ambiguous: it begins more than one option's name", argument);
             return;
         case fault_kind::long_needs_value:
             std::snprintf(text, size, "option %s needs a value", argument);

@@ -41,6 +41,7 @@ enum class fault_kind {
     bad_record_size,      // a record size that is not plain decimal digits
                           // up to 2147483647
     unknown_long,         // a long option the program does not know
+    ambiguous_long,       // --name that begins more than one long option
     long_needs_value,     // --name at the end, where it takes a value
     long_takes_no_value,  // --name=value, where it takes none
     program,              // refused by the program's own part (message)
@@ -60,11 +61,21 @@ struct option_fault {
     const char* message = nullptr;   // the program's own reason
 };
 
+// A long option of a program: its name, and whether it takes a value.
+struct long_option {
+    const char* name;
+    bool takes_value;
+};
+
 // What the program adds to the shared grammar.
 struct option_grammar {
     bool slash_prefix;            // "/" begins an option argument as "-" does
     const char* value_letters;    // the program's own letters that take the
                                   // next argument not yet taken as a value
+    bool attached_values;         // a letter that takes a value takes the
+                                  // rest of its argument when any follows
+                                  // it (-f133, -oFILE), as GNU programs do;
+                                  // otherwise always the next argument
     bool operands;                // arguments that are no option are
                                   // operands (handed to take); otherwise
                                   // each is a fault
@@ -72,11 +83,15 @@ struct option_grammar {
                                   // options); otherwise only --help and
                                   // --version are known and any other "--"
                                   // argument is a fault
-    const char* const* valued_long_options;  // names of the long options
-                                             // that take a value; null-ended
+    const long_option* known_long_options;  // the program's long options
+                                            // besides --help and --version,
+                                            // ended by a null name; a name
+                                            // may be shortened to any
+                                            // beginning that is no other's
     // Takes an operand (letter 0, name null), one of the program's own
-    // letters with its value, or a long option by name with its value
-    // (null for none).  Returns null, or the text of its refusal.
+    // letters with its value, or a long option by its whole name with its
+    // value (null for none).  Returns null, or the text of its refusal,
+    // which is never empty.
     const char* (*take)(void* state, char letter, const char* name, const char* value);
     void* state;
 };

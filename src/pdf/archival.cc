@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "pdf/characters.h"
+#include "layout/characters.h"
 #include "pdf/deflate_stream.h"
 #include "pdf/encoding.h"
 #include "pdf/srgb_profile.h"
@@ -23,21 +23,10 @@ std::string xml_text(const std::string& bytes) {
             case '>': out += "&gt;"; return;
             default: break;
         }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xc0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xe0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        } else {
-            out += static_cast<char>(0xf0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        }
+        // What XML forbids is never written (title_text has made such
+        // characters the replacement already).
+        bool allowed = c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0xfffe && c != 0xffff);
+        append_utf8(out, allowed ? c : REPLACEMENT_CHARACTER);
     });
     return out;
 }

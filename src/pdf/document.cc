@@ -56,13 +56,39 @@ void begin_document(pdf_document& document, int descriptor, scratch_maker scratc
     put(document.file, std::string("%PDF-") + document.version + "\n%\xe2\xe3\xcf\xd3\n");
     document.catalog = reserve_object(document.file);
     document.resources = reserve_object(document.file);
-    reserve_font_objects(document.fonts, document.file);
     document.content.stream = &document.stream;
+    plan_forms(document.painting);
 }
+
+namespace {
+
+// Writes the forms of the layers that are the same on every sheet, for the
+// first sheet, and names them among the resources.
+void write_forms(pdf_document& document, const sheet& page) {
+    pdf_file& file = document.file;
+    const page_layout& layout = *page.layout;
+    std::string entries;
+    for (layer_form& form : document.painting.forms) {
+        form.object = reserve_object(file);
+        begin_deflate_stream(document.stream, file, form.object,
+                             "/Type /XObject /Subtype /Form /BBox [0 0 " + points(layout.width) + ' ' +
+                                 points(layout.height) + "] /Resources << >>",
+                             document.content_compression);
+        paint_form(document.painting, form, page, document.content);
+        flush_content(document.content);
+        end_deflate_stream(document.stream);
+        entries += " /" + form.name + ' ' + reference(form.object);
+    }
+    if (!entries.empty()) document.resource_entries.push_back("/XObject <<" + entries + " >>");
+    document.forms_written = true;
+}
+
+}  // namespace
 
 bool add_page(pdf_document& document, const sheet& page) {
     pdf_file& file = document.file;
     if (file.error != 0) return false;
+    if (!document.forms_written) write_forms(document, page);
     std::uint64_t contents = reserve_object(file);
     begin_deflate_stream(document.stream, file, contents, "", document.content_compression);
     paint_sheet(document.painting, page, document.content);

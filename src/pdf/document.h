@@ -56,6 +56,8 @@ struct pdf_document {
     std::uint64_t catalog = 0;
     std::uint64_t resources = 0;
     std::uint64_t pages = 0;
+    bool forms_written = false;        // the painter's forms, at the first
+                                       // page
 };
 
 // Registers a part.

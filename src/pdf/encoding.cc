@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pdf/characters.h"
+#include "layout/characters.h"
 
 namespace kaz {
 
@@ -71,6 +71,24 @@ void append_utf16(std::string& out, const std::vector<char32_t>& code_points) {
         out += unit;
     }
     out += '>';
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
 }
 
 std::string text_string(const std::string& bytes) {

@@ -29,6 +29,9 @@ void append_raw_literal(std::string& out, const unsigned char* bytes, std::size_
 // a text string for any character, a surrogate pair beyond U+FFFF.
 void append_utf16(std::string& out, const std::vector<char32_t>& code_points);
 
+// Appends a code point as UTF-8.
+void append_utf8(std::string& out, char32_t code_point);
+
 // A text string (document information, marked content) for bytes of a
 // name: read as UTF-8 where valid and code page 1252 otherwise, as the
 // printer reads them; plain ASCII as a literal, anything else in UTF-16BE.

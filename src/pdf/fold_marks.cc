@@ -27,6 +27,6 @@ void paint_fold_marks(void*, const sheet& page, page_content& content) {
 
 }  // namespace
 
-page_layer fold_marks_layer() { return page_layer{"fold marks", RULES, paint_fold_marks, nullptr}; }
+page_layer fold_marks_layer() { return page_layer{"fold marks", RULES, false, paint_fold_marks, nullptr}; }
 
 }  // namespace kaz

@@ -1,7 +1,7 @@
 // The fonts room of the PDF writer: the fonts that a document's text is
 // drawn in, each registered once under a resource name, and written once,
-// at the document's end (a font that embeds its glyphs must know which
-// ones the document used).  A font is a table of functions: another font
+// at the document's end, if anything was drawn in it (a font that embeds
+// its glyphs must know which ones the document used).  A font is a table of functions: another font
 // is another file that fills one in, and the painter and the document do
 // not change.
 #ifndef KAZ_PDF_FONTS_H
@@ -41,7 +41,8 @@ struct font_face {
 struct registered_font {
     font_face face;
     std::string resource;                // "F1", "F2", ...
-    std::uint64_t object = 0;
+    bool used = false;                   // something was drawn in it
+    std::uint64_t object = 0;            // given when it is written
 };
 
 // The fonts of a document, in the order registered.
@@ -49,17 +50,17 @@ struct font_registry {
     std::vector<registered_font> fonts;
 };
 
-// Registers a font; returns its index.  The object number is given when
-// the document begins (reserve_font_objects).
+// Registers a font; returns its index.
 std::size_t register_font(font_registry& registry, const font_face& face);
 
-// Reserves the object numbers of every registered font.
-void reserve_font_objects(font_registry& registry, pdf_file& file);
+// Notes that something is drawn in a font.
+inline void use_font(font_registry& registry, std::size_t index) { registry.fonts[index].used = true; }
 
-// Writes every registered font.
+// Writes every font that something was drawn in.
 void write_fonts(font_registry& registry, pdf_file& file);
 
-// The resources' font dictionary: "/Font << /F1 4 0 R ... >>".
+// The resources' font dictionary, of the fonts written: "/Font << /F1 4 0
+// R ... >>", or nothing when none was.
 std::string font_resources(const font_registry& registry);
 
 // The weights the text is drawn in: regular, and bold for a character

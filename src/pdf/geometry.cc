@@ -1,6 +1,7 @@
 #include "pdf/geometry.h"
 
 #include <cctype>
+#include <string>
 
 namespace kaz {
 
@@ -33,10 +34,6 @@ const known_paper PAPERS[] = {
     {"executive", "na_executive_7.25x10.5in", inches(7.25), inches(10.5)},
 };
 
-// The sizes a PDF page may have, each way.
-constexpr millipoints SMALLEST_PAGE = 3000;
-constexpr millipoints LARGEST_PAGE = 14400000;
-
 bool same_name(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b) {
         if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
@@ -68,13 +65,13 @@ bool read_thousandths(const char*& text, std::int64_t& value) {
 }
 
 // A custom size, "WxH" and a unit.
-bool read_custom_paper(const char* name, paper_size& paper) {
+paper_answer read_custom_paper(const char* name, paper_size& paper) {
     std::int64_t width = 0;
     std::int64_t height = 0;
     const char* text = name;
-    if (!read_thousandths(text, width) || (*text != 'x' && *text != 'X')) return false;
+    if (!read_thousandths(text, width) || (*text != 'x' && *text != 'X')) return paper_answer::unknown;
     ++text;
-    if (!read_thousandths(text, height)) return false;
+    if (!read_thousandths(text, height)) return paper_answer::unknown;
     millipoints per_thousandth_numerator;
     millipoints per_thousandth_denominator;
     if (same_name(text, "in")) {
@@ -87,33 +84,48 @@ bool read_custom_paper(const char* name, paper_size& paper) {
         per_thousandth_numerator = 1;
         per_thousandth_denominator = 1;
     } else {
-        return false;
+        return paper_answer::unknown;
     }
     millipoints w = (width * per_thousandth_numerator * 2 + per_thousandth_denominator) / (2 * per_thousandth_denominator);
     millipoints h = (height * per_thousandth_numerator * 2 + per_thousandth_denominator) / (2 * per_thousandth_denominator);
-    if (w < SMALLEST_PAGE || h < SMALLEST_PAGE || w > LARGEST_PAGE || h > LARGEST_PAGE) return false;
+    if (w < SMALLEST_PAGE || h < SMALLEST_PAGE || w > LARGEST_PAGE || h > LARGEST_PAGE) return paper_answer::out_of_range;
     paper = paper_size{"custom", w, h};
-    return true;
+    return paper_answer::found;
 }
 
 millipoints smaller(millipoints a, millipoints b) { return a < b ? a : b; }
 
 }  // namespace
 
-const char PAPER_NAMES[] = "fanfold, fanfold-eur, a3, a4, a5, b4, b5, letter, legal, tabloid, ledger or executive";
-
-bool find_paper(const char* name, paper_size& paper) {
+paper_answer look_up_paper(const char* name, paper_size& paper) {
     for (const known_paper& known : PAPERS) {
         if (same_name(name, known.name) || same_name(name, known.media)) {
             paper = paper_size{known.name, known.width, known.height};
-            return true;
+            return paper_answer::found;
         }
     }
     return read_custom_paper(name, paper);
 }
 
+void for_each_paper(void (*take)(void* state, const char* name, const char* media), void* state) {
+    for (const known_paper& known : PAPERS) take(state, known.name, known.media);
+}
+
+const char* paper_names() {
+    static std::string names;
+    if (!names.empty()) return names.c_str();
+    constexpr std::size_t COUNT = sizeof PAPERS / sizeof PAPERS[0];
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        if (i != 0) names += i + 1 == COUNT ? " or " : ", ";
+        names += PAPERS[i].name;
+    }
+    return names.c_str();
+}
+
 page_frame frame_of(const paper_size& paper, int laid) {
-    return laid == LANDSCAPE ? page_frame{paper.height, paper.width} : page_frame{paper.width, paper.height};
+    millipoints shorter = paper.width < paper.height ? paper.width : paper.height;
+    millipoints longer = paper.width < paper.height ? paper.height : paper.width;
+    return laid == LANDSCAPE ? page_frame{longer, shorter} : page_frame{shorter, longer};
 }
 
 std::uint32_t columns_at_floor(const page_frame& frame) {
@@ -128,6 +140,16 @@ std::uint32_t lines_at_floor(const page_frame& frame) {
 
 bool lines_fit(const paper_size& paper, int laid, std::uint32_t lines) {
     return lines <= lines_at_floor(frame_of(paper, laid));
+}
+
+bool paper_holds_type(const layout_request& request) {
+    if (fixed_geometry(request)) {
+        page_layout layout = lay_out_at_pitch(request);
+        return layout.width - 2 * layout.margin_x >= layout.pitch && layout.height - 2 * layout.margin_y >= layout.line_height;
+    }
+    // Fitted either way: the shorter side must hold a line, and a column.
+    page_frame upright = frame_of(request.paper, PORTRAIT);
+    return upright.width - 2 * PAGE_MARGIN >= SMALLEST_LEGIBLE_TYPE;
 }
 
 namespace {
@@ -195,7 +217,9 @@ page_layout lay_out(const layout_request& request, const listing_measures& measu
 page_layout lay_out_at_pitch(const layout_request& request) {
     std::uint32_t cpi = request.cpi != 0 ? request.cpi : PRINTER_CPI;
     std::uint32_t lpi = request.lpi != 0 ? request.lpi : PRINTER_LPI;
-    int laid = request.turn == orientation::landscape ? LANDSCAPE : PORTRAIT;
+    int laid = request.turn == orientation::landscape ? LANDSCAPE
+               : request.turn == orientation::portrait ? PORTRAIT
+                                                       : laid_as_named(request.paper);
     page_frame frame = frame_of(request.paper, laid);
     page_layout layout{};
     layout.width = frame.width;

@@ -20,16 +20,34 @@ struct paper_size {
     millipoints height;
 };
 
+// The sizes a PDF page may have, each way: 3 to 14400 points.
+constexpr millipoints SMALLEST_PAGE = 3000;
+constexpr millipoints LARGEST_PAGE = 14400000;
+
+// What a paper's name gave.
+enum class paper_answer {
+    found,
+    unknown,       // no paper of that name, and no size WxH with a unit
+    out_of_range,  // a size WxH, but smaller or larger than a page may be
+};
+
 // Finds a paper by its short name or its PWG media name, in any case:
 // fanfold (US standard fanfold, 14 7/8 by 11 inches, sideways as it ran
 // through the printer), fanfold-eur, a3, a4, a5, b4, b5, letter, legal,
 // tabloid (or ledger) and executive; or a size WxH with a unit, in, mm or
-// pt ("14.875x11in"), from 3 to 14400 points each way, the sizes a PDF
-// page may have.  Returns false for anything else.
-bool find_paper(const char* name, paper_size& paper);
+// pt ("14.875x11in"), from SMALLEST_PAGE to LARGEST_PAGE each way.
+paper_answer look_up_paper(const char* name, paper_size& paper);
+inline bool find_paper(const char* name, paper_size& paper) {
+    return look_up_paper(name, paper) == paper_answer::found;
+}
 
-// The short names of the papers, for messages: "a4, letter, ...".
-extern const char PAPER_NAMES[];
+// The papers by name, for help texts and messages: calls take(name, PWG
+// name) for each known paper, in the order of the table.
+void for_each_paper(void (*take)(void* state, const char* name, const char* media), void* state);
+
+// The short names of the papers, for messages: "fanfold, fanfold-eur, a3,
+// ... or executive", made from the table.
+const char* paper_names();
 
 enum class orientation { best, portrait, landscape };
 
@@ -50,12 +68,17 @@ constexpr int ORIENTATIONS = 2;
 constexpr int PORTRAIT = 0;
 constexpr int LANDSCAPE = 1;
 
-// A page of paper, laid one way.
+// A page of paper, laid one way: upright (PORTRAIT) is taller than wide,
+// sideways (LANDSCAPE) wider than tall, whichever way the paper's name
+// gives it.
 struct page_frame {
     millipoints width;
     millipoints height;
 };
 page_frame frame_of(const paper_size& paper, int laid);
+
+// The way a paper's name lays it: sideways when it is wider than tall.
+inline int laid_as_named(const paper_size& paper) { return paper.width > paper.height ? LANDSCAPE : PORTRAIT; }
 
 // The columns a line has at the smallest legible type on a page laid one
 // way (at least 1), and the lines a sheet holds there (at least 1).
@@ -125,6 +148,11 @@ struct page_layout {
 // Whether a sheet of lines lines fits a page laid one way at the smallest
 // legible type.
 bool lines_fit(const paper_size& paper, int laid, std::uint32_t lines);
+
+// Whether the paper holds a character within its margins: a line and a
+// column of the smallest legible type inside the page margins when the
+// type is fitted, or of the printer's pitch inside the tractor strips.
+bool paper_holds_type(const layout_request& request);
 
 // Chooses one type size for the whole document, in the orientation asked
 // for or the one that gives the larger type (portrait when both give the

@@ -1,5 +1,6 @@
 #include "pdf/information.h"
 
+#include "layout/characters.h"
 #include "pdf/encoding.h"
 
 namespace kaz {
@@ -18,6 +19,16 @@ void write_information(void* state, pdf_document& document, std::string&, std::s
 }
 
 }  // namespace
+
+std::string title_text(const std::string& bytes) {
+    std::string text;
+    read_characters(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), [&text](char32_t c) {
+        if (!takes_column(c)) c = ' ';
+        if (c == 0xfffe || c == 0xffff) c = REPLACEMENT_CHARACTER;
+        append_utf8(text, c);
+    });
+    return text;
+}
 
 document_part information_part(const document_information& information) {
     return document_part{"information", write_information, const_cast<document_information*>(&information)};

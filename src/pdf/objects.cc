@@ -20,11 +20,6 @@ namespace {
 // Bytes gathered before they are written: large enough for few system calls.
 constexpr std::size_t FILE_BUFFER = 256 * 1024;
 
-// Offsets kept in memory before the oldest go to the scratch file, and how
-// many go at a time.
-constexpr std::size_t OFFSETS_IN_MEMORY = 512 * 1024;
-constexpr std::size_t OFFSETS_SET_ASIDE = 256 * 1024;
-
 // Reads size bytes from descriptor at position; returns 0 or the error
 // number.
 int read_at(int descriptor, std::uint64_t position, unsigned char* bytes, std::size_t size) {
@@ -69,7 +64,7 @@ void decode_offsets(const unsigned char* bytes, std::size_t count, std::uint64_t
 // many and a scratch file can be had.
 void set_offsets_aside(pdf_file& file) {
     offset_table& table = file.offsets;
-    if (table.recent.size() < OFFSETS_IN_MEMORY || table.no_scratch) return;
+    if (table.recent.size() < table.in_memory || table.no_scratch) return;
     if (table.scratch < 0) {
         table.scratch = table.make_scratch.make != nullptr ? table.make_scratch.make(table.make_scratch.state) : -1;
         if (table.scratch < 0) {
@@ -77,15 +72,15 @@ void set_offsets_aside(pdf_file& file) {
             return;
         }
     }
-    std::vector<unsigned char> bytes(OFFSETS_SET_ASIDE * 8);
-    encode_offsets(table.recent.data(), OFFSETS_SET_ASIDE, bytes.data());
+    std::vector<unsigned char> bytes(table.set_aside * 8);
+    encode_offsets(table.recent.data(), table.set_aside, bytes.data());
     int failed = write_at(table.scratch, (table.first_recent - 1) * 8, bytes.data(), bytes.size());
     if (failed != 0) {
         fail(file, failed, "a scratch file");
         return;
     }
-    table.recent.erase(table.recent.begin(), table.recent.begin() + OFFSETS_SET_ASIDE);
-    table.first_recent += OFFSETS_SET_ASIDE;
+    table.recent.erase(table.recent.begin(), table.recent.begin() + static_cast<std::ptrdiff_t>(table.set_aside));
+    table.first_recent += table.set_aside;
 }
 
 void set_offset(pdf_file& file, std::uint64_t number, std::uint64_t offset) {
@@ -188,11 +183,11 @@ bool finish_pdf_file(pdf_file& file, std::string_view trailer_entries) {
     offset_table& table = file.offsets;
     // The offsets set aside, a piece at a time, then those in memory.
     if (table.first_recent > 1 && file.error == 0) {
-        std::vector<std::uint64_t> piece(OFFSETS_SET_ASIDE);
-        std::vector<unsigned char> bytes(OFFSETS_SET_ASIDE * 8);
-        for (std::uint64_t from = 1; from < table.first_recent && file.error == 0; from += OFFSETS_SET_ASIDE) {
+        std::vector<std::uint64_t> piece(table.set_aside);
+        std::vector<unsigned char> bytes(table.set_aside * 8);
+        for (std::uint64_t from = 1; from < table.first_recent && file.error == 0; from += table.set_aside) {
             std::uint64_t left = table.first_recent - from;
-            std::size_t count = left < OFFSETS_SET_ASIDE ? static_cast<std::size_t>(left) : OFFSETS_SET_ASIDE;
+            std::size_t count = left < table.set_aside ? static_cast<std::size_t>(left) : table.set_aside;
             int failed = read_at(table.scratch, (from - 1) * 8, bytes.data(), count * 8);
             if (failed != 0) {
                 fail(file, failed, "a scratch file");

@@ -27,10 +27,18 @@ struct scratch_maker {
     void* state;
 };
 
+// Offsets kept in memory before the oldest go to a scratch file, and how
+// many go at a time.
+constexpr std::size_t OFFSETS_IN_MEMORY = 512 * 1024;
+constexpr std::size_t OFFSETS_SET_ASIDE = 256 * 1024;
+static_assert(OFFSETS_SET_ASIDE <= OFFSETS_IN_MEMORY, "no more offsets are set aside than are kept in memory");
+
 // Offsets of objects, by number.  The most recent are in memory; when many,
 // the oldest go to a scratch file, so that a document of millions of pages
 // takes no more memory than one of thousands.
 struct offset_table {
+    std::size_t in_memory = OFFSETS_IN_MEMORY;   // (a test sets them lower)
+    std::size_t set_aside = OFFSETS_SET_ASIDE;
     std::vector<std::uint64_t> recent;  // of the objects from first_recent on
     std::uint64_t first_recent = 1;     // object 0 is the head of the free list
     int scratch = -1;                   // the older offsets, 8 bytes each, at

@@ -27,8 +27,40 @@ void add_layer(painter& painting, const page_layer& layer) {
     painting.layers.insert(after, layer);
 }
 
+void plan_forms(painter& painting) {
+    painting.forms.clear();
+    const std::vector<page_layer>& layers = painting.layers;
+    for (std::size_t i = 0; i < layers.size();) {
+        if (!layers[i].same_on_every_sheet) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < layers.size() && layers[end].same_on_every_sheet) ++end;
+        painting.forms.push_back(layer_form{i, end, "B" + std::to_string(painting.forms.size() + 1), 0});
+        i = end;
+    }
+}
+
+void paint_form(const painter& painting, const layer_form& form, const sheet& page, page_content& content) {
+    for (std::size_t i = form.first; i < form.end; ++i) {
+        const page_layer& layer = painting.layers[i];
+        layer.paint(layer.state, page, content);
+    }
+}
+
 void paint_sheet(const painter& painting, const sheet& page, page_content& content) {
-    for (const page_layer& layer : painting.layers) layer.paint(layer.state, page, content);
+    auto form = painting.forms.begin();
+    for (std::size_t i = 0; i < painting.layers.size();) {
+        if (form != painting.forms.end() && form->first == i) {
+            draw(content, "/" + form->name + " Do\n");
+            i = form->end;
+            ++form;
+            continue;
+        }
+        const page_layer& layer = painting.layers[i++];
+        layer.paint(layer.state, page, content);
+    }
 }
 
 millipoints column_x(const page_layout& layout, std::uint64_t column) {

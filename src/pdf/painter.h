@@ -3,6 +3,10 @@
 // their depth: the background (stationery), the text, and the rules drawn
 // over it.  A new kind of mark on the page is a new layer, registered; the
 // painter and the document do not change.
+//
+// A layer that draws the same on every sheet (it reads nothing of the
+// sheet but its layout: the stationery, the holes) is drawn once, into a
+// form that every page places: consecutive such layers share one form.
 #ifndef KAZ_PDF_PAINTER_H
 #define KAZ_PDF_PAINTER_H
 
@@ -35,19 +39,37 @@ enum layer_depth { BACKGROUND, TEXT, RULES };
 struct page_layer {
     const char* name;
     layer_depth depth;
+    bool same_on_every_sheet;         // drawn once, into a form
     void (*paint)(void* state, const sheet& page, page_content& content);
     void* state;
+};
+
+// A form that consecutive layers the same on every sheet are drawn into.
+struct layer_form {
+    std::size_t first;                // the layers it holds: [first, end)
+    std::size_t end;
+    std::string name;                 // its resource name: "B1", ...
+    std::uint64_t object = 0;         // 0 until it is written
 };
 
 struct painter {
     std::vector<page_layer> layers;   // in the order of their depth, and of
                                       // registration within one depth
+    std::vector<layer_form> forms;    // made by plan_forms
 };
 
 // Registers a layer.
 void add_layer(painter& painting, const page_layer& layer);
 
-// Paints a sheet with every layer.
+// Groups the layers that are the same on every sheet into forms, once
+// every layer is registered.
+void plan_forms(painter& painting);
+
+// Paints the layers of a form, for a sheet of the document's layout.
+void paint_form(const painter& painting, const layer_form& form, const sheet& page, page_content& content);
+
+// Paints a sheet with every layer, placing each form (written before)
+// where its layers lie.
 void paint_sheet(const painter& painting, const sheet& page, page_content& content);
 
 // ---- Where things stand on a page ----

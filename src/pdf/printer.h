@@ -36,7 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pdf/characters.h"
+#include "layout/characters.h"
 
 namespace kaz {
 

@@ -10,9 +10,10 @@ void hand_on(sheet_printer& p) {
     if (!p.failed && p.out.take != nullptr && !p.out.take(p.out.state, p.current)) p.failed = true;
     ++p.sheets;
     for (sheet_line& line : p.current.lines) {
-        line.places.clear();
+        line.chunks.clear();
         line.continued = false;
     }
+    p.current.pool.clear();
     p.current.more.clear();
     p.current.inked = false;
 }
@@ -39,6 +40,16 @@ bool reach_row(sheet_printer& p, std::uint64_t row, std::uint32_t& on_sheet) {
 }
 
 }  // namespace
+
+sheet_place& place_for(sheet& page, sheet_line& line, std::uint32_t column) {
+    std::uint32_t chunk = column / CHUNK_COLUMNS;
+    if (chunk >= line.chunks.size()) line.chunks.resize(std::size_t{chunk} + 1, 0);
+    if (line.chunks[chunk] == 0) {
+        page.pool.resize(page.pool.size() + CHUNK_COLUMNS);
+        line.chunks[chunk] = static_cast<std::uint32_t>(page.pool.size() / CHUNK_COLUMNS);
+    }
+    return page.pool[std::size_t{line.chunks[chunk] - 1} * CHUNK_COLUMNS + column % CHUNK_COLUMNS];
+}
 
 void start_sheets(sheet_printer& p, const page_layout& layout, sheet_consumer consumer) {
     p = sheet_printer{};

@@ -1,7 +1,9 @@
 // The second pass over a listing: the printer's strikes put together a
 // sheet of paper at a time, in the geometry chosen, and each sheet handed
 // on as soon as the printer has left it.  Only the current sheet is held,
-// so memory does not grow with the listing.
+// so memory does not grow with the listing; and a sheet holds its places
+// in chunks of columns where something was struck, so that it grows with
+// what is printed on it, not with the size of the paper.
 //
 // A line wider than the sheet's columns folds: its columns go on on the
 // lines below, which are marked as its continuation.  A form longer than
@@ -37,18 +39,50 @@ struct more_character {
     std::uint32_t next;         // as sheet_place::more
 };
 
+// A line's places come in chunks of this many columns, each taken from the
+// sheet's pool when something is first struck in it.
+constexpr std::uint32_t CHUNK_COLUMNS = 64;
+
 struct sheet_line {
-    std::vector<sheet_place> places;  // up to the last one struck
-    bool continued = false;           // the continuation of a folded line
+    std::vector<std::uint32_t> chunks;  // chunk k (columns from k *
+                                        // CHUNK_COLUMNS): its index in the
+                                        // pool plus 1, 0 for none; up to
+                                        // the last chunk struck
+    bool continued = false;             // the continuation of a folded line
 };
 
 // A sheet as it is handed on.
 struct sheet {
     const page_layout* layout = nullptr;
     std::vector<sheet_line> lines;      // layout->lines of them
+    std::vector<sheet_place> pool;      // the chunks, CHUNK_COLUMNS places each
     std::vector<more_character> more;   // characters struck over others
     bool inked = false;
 };
+
+// The place at a column of a line, or nullptr when nothing was struck in
+// its chunk.
+inline const sheet_place* place_at(const sheet& page, const sheet_line& line, std::uint32_t column) {
+    std::uint32_t chunk = column / CHUNK_COLUMNS;
+    if (chunk >= line.chunks.size() || line.chunks[chunk] == 0) return nullptr;
+    return &page.pool[std::size_t{line.chunks[chunk] - 1} * CHUNK_COLUMNS + column % CHUNK_COLUMNS];
+}
+
+// The places of a line that hold something, in the order of their columns:
+// take(column, place) for each.
+template <typename TAKE>
+void for_each_struck(const sheet& page, const sheet_line& line, TAKE take) {
+    for (std::uint32_t chunk = 0; chunk < line.chunks.size(); ++chunk) {
+        if (line.chunks[chunk] == 0) continue;
+        const sheet_place* places = &page.pool[std::size_t{line.chunks[chunk] - 1} * CHUNK_COLUMNS];
+        for (std::uint32_t i = 0; i < CHUNK_COLUMNS; ++i) {
+            if (places[i].character != 0) take(chunk * CHUNK_COLUMNS + i, places[i]);
+        }
+    }
+}
+
+// Whether anything was struck on a line.
+inline bool line_struck(const sheet_line& line) { return !line.chunks.empty(); }
 
 // Where finished sheets go.  take returns false when the sheet could not
 // be written; later sheets are then not handed on.
@@ -97,10 +131,13 @@ void strike_far(sheet_printer& p, std::uint32_t column, char32_t character);
 void strike_over(sheet_printer& p, sheet_place& place, char32_t character);
 void start_form(sheet_printer& p);
 
+// The place at a column of a line of the current sheet, its chunk taken
+// from the pool when it has none.
+sheet_place& place_for(sheet& page, sheet_line& line, std::uint32_t column);
+
 // Strikes character at a column of a line of the current sheet.
 inline void strike_place(sheet_printer& p, sheet_line& line, std::uint32_t column, char32_t character) {
-    if (column >= line.places.size()) line.places.resize(std::size_t{column} + 1);
-    sheet_place& place = line.places[column];
+    sheet_place& place = place_for(p.current, line, column);
     if (place.character == character) {
         place.times = 2;
         return;
@@ -137,17 +174,20 @@ inline void strike_run(sheet_printer& p, std::uint32_t line, std::uint32_t colum
         return;
     }
     // The common case: a word on the line's first row, on the current
-    // sheet, where nothing was struck before.
-    std::vector<sheet_place>& places = p.current.lines[p.line_row].places;
-    if (end > places.size()) places.resize(end);
+    // sheet, a chunk at a time, where nothing was struck before.
+    sheet_line& row = p.current.lines[p.line_row];
     p.current.inked = true;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        sheet_place& place = places[column + i];
-        if (place.character == 0) {
-            place.character = characters[i];
-            place.times = 1;
-        } else {
-            strike_place(p, p.current.lines[p.line_row], column + i, characters[i]);
+    for (std::uint32_t i = 0; i < count;) {
+        sheet_place* places = &place_for(p.current, row, column + i);
+        std::uint32_t in_chunk = CHUNK_COLUMNS - (column + i) % CHUNK_COLUMNS;
+        std::uint32_t stop = count - i < in_chunk ? count : i + in_chunk;
+        for (; i < stop; ++i, ++places) {
+            if (places->character == 0) {
+                places->character = characters[i];
+                places->times = 1;
+            } else {
+                strike_place(p, row, column + i, characters[i]);
+            }
         }
     }
 }

@@ -4,8 +4,8 @@
 
 # The line printer, measured and put together a sheet at a time, and the
 # geometry of the pages.
-add_library(kaz_pdf_model STATIC pdf/characters.cc pdf/geometry.cc pdf/measure.cc pdf/sheet.cc)
-target_include_directories(kaz_pdf_model PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+add_library(kaz_pdf_model STATIC pdf/geometry.cc pdf/measure.cc pdf/sheet.cc)
+target_link_libraries(kaz_pdf_model PUBLIC kaz_layout)
 
 # The type embedded in archival PDFs, compiled in.
 include(${PROJECT_SOURCE_DIR}/cmake/embed-fonts.cmake)

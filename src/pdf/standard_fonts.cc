@@ -1,5 +1,5 @@
 // The standard Courier fonts, unembedded, in WinAnsiEncoding.
-#include "pdf/characters.h"
+#include "layout/characters.h"
 #include "pdf/fonts.h"
 
 namespace kaz {

@@ -2,7 +2,11 @@
 // the text: bands of colour alternating with white, half an inch tall at
 // the printer's pitch (three lines at 6 lines to the inch, four at 8; three
 // lines when the type is fitted to the listing), or a thin rule under every
-// print line.  The fills are opaque colours in the sRGB space.
+// print line.  Like real continuous stationery it is ruled from the top
+// edge of the sheet to the bottom, in step with the print lines: a
+// coloured band begins at the first print line, and the margins above and
+// below carry the pattern on.  The fills are opaque colours in the sRGB
+// space.
 #ifndef KAZ_PDF_STATIONERY_H
 #define KAZ_PDF_STATIONERY_H
 
@@ -16,6 +20,10 @@ enum class stationery_kind { plain, green_bar, blue_bar, gray_bar, lined };
 
 // Finds stationery by name: plain, green-bar, blue-bar, gray-bar, lined.
 bool find_stationery(const char* name, stationery_kind& kind);
+
+// The names of the stationery, for messages: "plain, green-bar, ... or
+// lined", made from the table.
+const char* stationery_names();
 
 // An sRGB colour, each component in thousandths.
 struct colour {

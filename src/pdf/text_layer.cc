@@ -12,7 +12,7 @@ namespace {
 
 // Where the drawing of a page's text stands.
 struct text_drawing {
-    const text_layer_state* state;
+    text_layer_state* state;
     const page_layout* layout;
     page_content* content;
     std::string operators;           // of the line being drawn
@@ -30,6 +30,7 @@ const registered_font& font_of(const text_drawing& d, int weight) {
 
 void choose_font(text_drawing& d, int weight) {
     if (d.font == weight) return;
+    use_font(*d.state->fonts, d.state->weights[weight]);
     d.operators += "/" + font_of(d, weight).resource + " " + points(d.layout->type_size) + " Tf\n";
     d.font = weight;
 }
@@ -146,7 +147,6 @@ void draw_overlays(text_drawing& d, std::vector<overlay>& over, std::uint32_t li
 
 // Draws one line of the sheet.
 void draw_line(text_drawing& d, const sheet& page, std::uint32_t line) {
-    const std::vector<sheet_place>& places = page.lines[line].places;
     static std::vector<more_character> struck;
     static std::vector<overlay> over;
     static std::vector<char32_t> run;
@@ -161,9 +161,7 @@ void draw_line(text_drawing& d, const sheet& page, std::uint32_t line) {
         show(d, run.data(), run.size(), run_column, line, true);
         run.clear();
     };
-    for (std::size_t column = 0; column < places.size(); ++column) {
-        const sheet_place& place = places[column];
-        if (place.character == 0) continue;
+    for_each_struck(page, page.lines[line], [&](std::uint32_t column, const sheet_place& place) {
         char32_t shown_character = place.character;
         int weight = place.times > 1 ? BOLD : REGULAR;
         if (place.more != 0) {
@@ -189,7 +187,7 @@ void draw_line(text_drawing& d, const sheet& page, std::uint32_t line) {
             run.insert(run.end(), column - (run_column + run.size()), U' ');
         }
         run.push_back(shown_character);
-    }
+    });
     flush();
     if (!over.empty()) draw_overlays(d, over, line);
     draw(*d.content, d.operators);
@@ -198,7 +196,7 @@ void draw_line(text_drawing& d, const sheet& page, std::uint32_t line) {
 
 void paint_text(void* state, const sheet& page, page_content& content) {
     const page_layout& layout = *page.layout;
-    text_drawing d{static_cast<const text_layer_state*>(state), &layout, &content, {}, -1, false, 0, 0, {}};
+    text_drawing d{static_cast<text_layer_state*>(state), &layout, &content, {}, -1, false, 0, 0, {}};
     if (!page.inked) return;
     // Black, said in sRGB like every colour of the page.
     draw(content, "0 0 0 rg\nBT\n" + points(layout.line_height) + " TL\n");
@@ -207,7 +205,7 @@ void paint_text(void* state, const sheet& page, page_content& content) {
     millipoints own_pitch = layout.type_size * CHARACTER_WIDTH / 1000;
     if (own_pitch != layout.pitch && own_pitch > 0) draw(content, points(layout.pitch * 100000 / own_pitch) + " Tz\n");
     for (std::uint32_t line = 0; line < page.lines.size(); ++line) {
-        if (!page.lines[line].places.empty()) draw_line(d, page, line);
+        if (line_struck(page.lines[line])) draw_line(d, page, line);
     }
     draw(content, "ET\n");
     if (d.frames.empty()) return;
@@ -226,6 +224,6 @@ void paint_text(void* state, const sheet& page, page_content& content) {
 
 }  // namespace
 
-page_layer text_layer(text_layer_state& state) { return page_layer{"text", TEXT, paint_text, &state}; }
+page_layer text_layer(text_layer_state& state) { return page_layer{"text", TEXT, false, paint_text, &state}; }
 
 }  // namespace kaz

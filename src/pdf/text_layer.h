@@ -25,7 +25,7 @@ namespace kaz {
 constexpr unsigned SPACES_KEPT_IN_A_RUN = 8;
 
 struct text_layer_state {
-    const font_registry* fonts = nullptr;
+    font_registry* fonts = nullptr;
     std::size_t weights[WEIGHTS] = {0, 0};  // each weight's font in fonts
 };
 

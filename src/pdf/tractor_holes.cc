@@ -45,6 +45,6 @@ hole_places holes_of(const page_layout& layout) {
     return hole_places{layout.margin_x / 2, layout.width - layout.margin_x / 2, radius};
 }
 
-page_layer tractor_holes_layer() { return page_layer{"tractor holes", BACKGROUND, paint_holes, nullptr}; }
+page_layer tractor_holes_layer() { return page_layer{"tractor holes", BACKGROUND, true, paint_holes, nullptr}; }
 
 }  // namespace kaz

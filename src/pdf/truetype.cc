@@ -190,6 +190,7 @@ bool read_truetype(const unsigned char* data, std::size_t size, truetype_font& f
     const truetype_table* os2 = find_table(font, "OS/2");
     if (os2 != nullptr && u16(font, os2->offset) >= 2 && os2->length >= 90) font.cap_height = s16(font, os2->offset + 88);
     font.advance = u16(font, find_table(font, "hmtx")->offset);
+    font.horizontal_metrics = u16(font, hhea->offset + 34);
     font.postscript_name = read_postscript_name(font);
     choose_cmap(font);
     if (font.cmap == 0 || font.units_per_em == 0 || font.glyphs == 0) {
@@ -246,7 +247,13 @@ std::uint16_t glyph_of(const truetype_font& font, char32_t character) {
     return 0;
 }
 
-std::string subset_truetype(const truetype_font& font, std::vector<bool> used) {
+std::uint16_t advance_of(const truetype_font& font, std::uint16_t glyph) {
+    if (font.horizontal_metrics == 0) return font.advance;
+    std::uint16_t metric = glyph < font.horizontal_metrics ? glyph : static_cast<std::uint16_t>(font.horizontal_metrics - 1);
+    return u16(font, find_table(font, "hmtx")->offset + 4u * metric);
+}
+
+std::string subset_truetype(const truetype_font& font, std::vector<bool>& used) {
     used.resize(font.glyphs, false);
     if (!used.empty()) used[0] = true;
     mark_components(font, used);

@@ -33,6 +33,9 @@ struct truetype_font {
     std::int16_t descent = 0;
     std::int16_t cap_height = 0;       // of OS/2, or the ascent
     std::uint16_t advance = 0;         // of glyph 0, in font units
+    std::uint16_t horizontal_metrics = 0;  // hhea's count of hmtx's
+                                       // advances; the glyphs after the
+                                       // last have its advance
     std::string postscript_name;       // of the name table
     std::uint32_t cmap = 0;            // offset of the cmap subtable used
     std::uint16_t cmap_format = 0;     // 4 or 12
@@ -46,11 +49,15 @@ bool read_truetype(const unsigned char* data, std::size_t size, truetype_font& f
 // none.
 std::uint16_t glyph_of(const truetype_font& font, char32_t character);
 
+// The advance of a glyph, in font units, from hmtx.
+std::uint16_t advance_of(const truetype_font& font, std::uint16_t glyph);
+
 // Writes a font file that holds the glyphs marked in used (and the glyphs
 // their composite glyphs are made of, and glyph 0), at their own ids, with
 // the tables a PDF's embedded TrueType needs: cvt, fpgm, glyf, head, hhea,
-// hmtx, loca, maxp, prep.
-std::string subset_truetype(const truetype_font& font, std::vector<bool> used);
+// hmtx, loca, maxp, prep.  used comes back with every glyph the file holds
+// marked, font.glyphs of them.
+std::string subset_truetype(const truetype_font& font, std::vector<bool>& used);
 
 }  // namespace kaz
 

@@ -47,7 +47,8 @@ constexpr advance_table ADVANCES = make_advance_table();
 
 }  // namespace
 
-translation translate_records(record_reader reader, record_buffer& buffer, std::int32_t& count, std::uint64_t limit) {
+translation translate_records(record_reader reader, record_buffer& buffer, std::int32_t& count, std::uint64_t limit,
+                              column_rule columns) {
     // The kind of the record written last: it decides whether an overprint
     // record returns to the start of the line.
     previous_kind previous = NONE_YET;
@@ -61,7 +62,11 @@ translation translate_records(record_reader reader, record_buffer& buffer, std::
         const line_advance& advance = ADVANCES.after[previous][control];
         if (buffer.text_has_controls) {
             write_advance(advance);
-            expand_tabs(buffer);
+            if (columns == column_rule::bytes) {
+                expand_tabs(buffer);
+            } else {
+                expand_tabs_by_characters(buffer);
+            }
         } else {
             write_line(advance, buffer.record + 1, buffer.text_length);
         }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "input/record_reader.h"
+#include "layout/tabs.h"
 
 namespace kaz {
 
@@ -33,11 +34,11 @@ struct translation {
 constexpr std::uint64_t NO_RECORD_LIMIT = ~std::uint64_t{0};
 
 // Reads records with reader and writes their translation to the output,
-// at most limit of them.  When the input ends at a record boundary, ends
-// the last line; otherwise the line stays open, as nothing is known of how
-// it ends.
+// at most limit of them, with tab stops counted by columns.  When the
+// input ends at a record boundary, ends the last line; otherwise the line
+// stays open, as nothing is known of how it ends.
 translation translate_records(record_reader reader, record_buffer& buffer, std::int32_t& count,
-                              std::uint64_t limit = NO_RECORD_LIMIT);
+                              std::uint64_t limit = NO_RECORD_LIMIT, column_rule columns = column_rule::bytes);
 
 // ---- The sequences ----
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # kazpdf's archival PDF: each rule of PDF/A-2u that it keeps, checked on the
-# file directly (pdfa_rules.py), for a plain listing, a dated one, and one
-# with stationery, holes, folds, overprint and characters the type lacks;
-# the text layer against --standard-fonts; Greek and Cyrillic drawn with
-# real glyphs; the sample report's size; the same bytes for the same input.
+# file directly (pdfa_rules.py), and each row broken once to show that it
+# can fail (pdfa_breakers.py); every file checked again by an outside
+# validator, Apache PDFBox Preflight; for a plain listing, a dated one, and
+# one with stationery, holes, folds, overprint, combining accents and
+# characters the type lacks; the text layer against --standard-fonts;
+# Greek and Cyrillic drawn with real glyphs; the sample report's size; the
+# same bytes for the same input.
 #
 #   check_archival.sh KAZPDF SAMPLE_REPORT
 set -u
@@ -24,24 +27,89 @@ rules() {
 }
 
 # A listing of everything a page can hold: overprint, bold, a folded
-# line, Greek, Cyrillic, box drawing, and characters the type lacks.
+# line, Greek, Cyrillic, box drawing, characters the type lacks first and a
+# question mark after them, and a combining accent (which the type draws
+# with no advance of its own).
 {
-    printf '1GREEK: \316\261\316\262\316\263 \316\224\316\243\316\251  CYRILLIC: \320\266\321\203\321\200\320\275\320\260\320\273\n'
+    printf '1\344\270\255\346\226\207 GREEK: \316\261\316\262\316\263 \316\224\316\243\316\251  CYRILLIC: \320\266\321\203\321\200\320\275\320\260\320\273\n'
     printf ' TOTAL \342\224\214\342\224\200\342\224\220 \342\226\210 \360\237\230\200 \344\270\255\n+_____\n BOLD\n+BOLD\n'
+    printf ' OPERATOR? J. SMITH  CAFE\314\201\n'
     printf ' %s\n' "$(awk 'BEGIN { for (i = 0; i < 30; i++) printf "%010d", i }')"
 } > everything.txt
 
 "$kazpdf" "$sample" -o report.pdf
 rules "the sample report" report.pdf
-SOURCE_DATE_EPOCH=4107542400 "$kazpdf" --title "$(printf 'Q4 <ledger> & "notes" \316\251')" "$sample" -o dated.pdf
-rules "a dated report with a title of markup characters" dated.pdf dated
+SOURCE_DATE_EPOCH=4107542400 "$kazpdf" --title "$(printf 'Q4 <ledger> & "notes" \316\251 Cost \342\202\254 \357\277\277')" "$sample" -o dated.pdf
+rules "a dated report with a title of markup characters, a euro and U+FFFF" dated.pdf dated
 "$kazpdf" --stationery green-bar --holes everything.txt -o everything.pdf 2> /dev/null
-rules "stationery, holes, a fold, overprint, Greek, Cyrillic and missing characters" everything.pdf
+rules "stationery, holes, a fold, overprint, Greek, Cyrillic, missing characters, a question mark" everything.pdf question-mark
 "$kazpdf" --paper fanfold --cpi 15 --lpi 8 --stationery lined everything.txt -o pitch.pdf 2> /dev/null
-rules "at the printer's pitch, lined" pitch.pdf
+rules "at the printer's pitch, lined" pitch.pdf question-mark
 
 size=$(wc -c < report.pdf)
 if [ "$size" -le 49152 ]; then ok "the sample report's PDF is $size bytes, at most 48 KB"; else fail "the sample report's PDF is $size bytes"; fi
+
+# Every row can fail: each broken once, on a file of its own.
+if python3 "$here/pdfa_breakers.py" everything.pdf dated.pdf > breakers.log 2>&1; then
+    ok "every row of the table fails on a file that breaks it ($(grep -c '^ok' breakers.log) files)"
+else
+    fail "a row passes a file that breaks it: $(grep -v '^ok' breakers.log | head -n 5)"
+fi
+
+# The outside validator.  Preflight validates PDF/A-1b: of its complaints,
+# those of rules that PDF/A-2 changed are set aside (2.1.6, an ICC profile
+# of version 4; 7.11.1 and 7.11.2, the part and conformance of the
+# metadata); anything else it says, warnings included, is a fault.
+preflight_classes=/usr/share/java/preflight.jar:/usr/share/java/pdfbox2.jar:/usr/share/java/fontbox2.jar
+preflight_classes=$preflight_classes:/usr/share/java/xmpbox.jar:/usr/share/java/commons-logging.jar
+preflight_classes=$preflight_classes:/usr/share/java/javax.activation.jar:/usr/share/java/jaxb-api.jar
+# complaints PDF...: what Preflight says of the files, in one run, beyond
+# the rules set aside, one line each; "no report" when it made none.
+complaints() {
+    printf '%s\n' "$@" | while read -r pdf; do absolute "$pdf"; done > preflight.list
+    rm -f preflight.list.preflight.xml
+    java -cp "$preflight_classes" org.apache.pdfbox.preflight.Validator_A1b xml group preflight.list \
+        > /dev/null 2> preflight.err
+    grep -A 1 WARNING preflight.err | head -n 4
+    if [ ! -f preflight.list.preflight.xml ]; then
+        echo "no report"
+        return
+    fi
+    python3 - preflight.list.preflight.xml <<'END'
+import sys
+import xml.etree.ElementTree as ElementTree
+SET_ASIDE = {"2.1.6", "7.11.1", "7.11.2"}
+for checked in ElementTree.parse(sys.argv[1]).getroot().iter("preflight"):
+    for error in checked.iter("error"):
+        if error.findtext("code") not in SET_ASIDE:
+            print("%s: %s %s" % (checked.get("name"), error.findtext("code"), error.findtext("details")))
+END
+}
+if ! command -v java > /dev/null || [ ! -f /usr/share/java/preflight.jar ]; then
+    fail "Apache PDFBox Preflight is not installed (scripts/install-deps installs it)"
+else
+    said=$(complaints report.pdf dated.pdf everything.pdf pitch.pdf)
+    if [ -z "$said" ]; then
+        ok "Preflight finds nothing in the archival table beyond the rules of PDF/A-1 alone"
+    else
+        fail "Preflight: $(echo "$said" | head -n 5)"
+    fi
+    # Preflight is no silent judge: a width that disagrees with the type's
+    # own (as every width of 600 did, for a glyph drawn with none) is found.
+    python3 - everything.pdf wide.pdf <<'END'
+import re, sys
+pdf = open(sys.argv[1], "rb").read()
+# Every width of 600 in the widths becomes 500: the same length.
+widths = re.search(rb"/W \[[0-9 ]*\]", pdf)
+pdf = pdf[:widths.start()] + widths.group(0).replace(b" 600", b" 500") + pdf[widths.end():]
+open(sys.argv[2], "wb").write(pdf)
+END
+    if complaints wide.pdf | grep -q "3.1.6"; then
+        ok "Preflight finds a width that disagrees with the type's (3.1.6)"
+    else
+        fail "Preflight is silent on a wrong width"
+    fi
+fi
 
 # The text layer gives the same characters as the standard fonts'.
 same_text=yes

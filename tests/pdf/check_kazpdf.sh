@@ -118,9 +118,10 @@ else
     fail "sample report: title $(pdfinfo report.pdf | sed -n 's/^Title: *//p')"
 fi
 pdffonts report.pdf > fonts
+# Nothing in the sample report is struck twice: no bold type is embedded.
 if grep -q "^[A-Z]\{6\}+LiberationMono  *CID TrueType  *Identity-H  *yes  *yes  *yes" fonts &&
-        grep -q "^[A-Z]\{6\}+LiberationMono-Bold  *CID TrueType  *Identity-H  *yes  *yes  *yes" fonts; then
-    ok "sample report: Liberation Mono and its bold, embedded and subset"
+        [ "$(tail -n +3 fonts | wc -l)" = 1 ]; then
+    ok "sample report: Liberation Mono embedded and subset, and no bold, which nothing is drawn in"
 else
     fail "sample report: fonts"
     cat fonts
@@ -349,6 +350,56 @@ fi
 # A title byte 0x80 alone is code page 1252's euro sign.
 "$kazpdf" --title "$(printf 'Cost \200')" escapes.txt -o euro.pdf
 if pdfinfo euro.pdf | grep -q "^Title: *Cost €$"; then ok "a title byte 0x80 is the euro sign"; else fail "title 0x80: $(pdfinfo euro.pdf | grep Title)"; fi
+
+# A real question mark copies and searches as one, also after a character
+# the type lacks (whose framed replacement is drawn with the question mark's
+# glyph), in poppler and in mupdf.
+printf ' \344\270\255\346\226\207 REPORT\n OPERATOR? J. SMITH\n' > question.txt
+"$kazpdf" question.txt -o question.pdf
+want=$(printf '\344\270\255\346\226\207 REPORT\nOPERATOR? J. SMITH')
+if [ "$(text question.pdf)" = "$want" ]; then
+    ok "a question mark after a lacking character copies back as one (poppler)"
+else
+    fail "question mark, poppler: '$(text question.pdf | tr '\n' '|')'"
+fi
+if command -v mutool > /dev/null; then
+    if mutool draw -q -F txt -o - question.pdf 2> /dev/null | grep -q "OPERATOR? J. SMITH"; then
+        ok "a question mark after a lacking character copies back as one (mupdf)"
+    else
+        fail "question mark, mupdf: '$(mutool draw -q -F txt -o - question.pdf 2> /dev/null | tr '\n' '|')'"
+    fi
+else
+    fail "mutool is missing: run scripts/install-deps"
+fi
+
+# A UTF-8 byte-order mark at the start is passed over, with a note: the
+# first record's carriage control is its own, and the first page is not
+# lost.
+printf '\357\273\2771REPORT\n LINE\n1PAGE TWO\n' > marked.txt
+"$kazpdf" marked.txt -o marked.pdf 2> stderr
+if [ "$(pages marked.pdf)" = 2 ] && [ "$(text marked.pdf)" = "$(printf 'REPORT\nLINE\nPAGE TWO')" ] &&
+        [ "$(cat stderr)" = "kazpdf: marked.txt: a UTF-8 byte-order mark at its start is passed over" ]; then
+    ok "a byte-order mark: passed over, said, two pages"
+else
+    fail "a byte-order mark: $(pages marked.pdf) pages, '$(text marked.pdf | tr '\n' '|')', '$(cat stderr)'"
+fi
+cat marked.txt | "$kazpdf" -o marked_piped.pdf 2> stderr
+if [ "$(text marked_piped.pdf)" = "$(printf 'REPORT\nLINE\nPAGE TWO')" ]; then
+    ok "a byte-order mark through a pipe, read twice from the scratch copy"
+else
+    fail "a byte-order mark through a pipe: '$(text marked_piped.pdf | tr '\n' '|')'"
+fi
+
+# Tab stops count the characters of the page: Greek, accented and Latin
+# words before a tab put what follows in the same column.
+printf '1\316\221\316\273\317\206\316\261\tX1\n Alfa\tX2\n Caf\303\251s\tX3\n Ab\tX4\n' > tabbed.txt
+"$kazpdf" tabbed.txt -o tabbed.pdf
+columns=$(words tabbed.pdf | awk '$6 ~ /^X[1-4]$/ { print $2 }' | sort -u | wc -l)
+if [ "$columns" = 1 ] && [ "$(words tabbed.pdf | awk '$6 ~ /^X/' | wc -l)" = 4 ]; then
+    ok "a tab after Greek or accented text stops where it does after Latin letters"
+else
+    fail "tab stops by characters: $(words tabbed.pdf | awk '$6 ~ /^X/ { printf "%s@%s ", $6, $2 }')"
+fi
 
 # ---- Many pages ----
 

@@ -174,14 +174,51 @@ for row in "fanfold 1071 792" "na_fanfold-us_11x14.875in 1071 792" "fanfold-eur 
         fail "paper $1: '$size', want $2 $3; '$(cat err)'"
     fi
 done
-for name in "a6" "14.875x11" "x11in" "0x11in" "20001x100pt" "14.875x11cm" "14,875x11in" ""; do
+# Names that are none, and sizes a PDF page cannot have: the smallest and
+# largest of 3 and 14400 points are taken, a thousandth less or more is not.
+for row in "a6:unknown paper" "14.875x11:unknown paper" "x11in:unknown paper" "14.875x11cm:unknown paper" \
+        "14,875x11in:unknown paper" ":unknown paper" "0x11in:smaller or larger" "20001x100pt:smaller or larger" \
+        "2.999x100pt:smaller or larger" "100x2.999pt:smaller or larger" "14400.001x100pt:smaller or larger" \
+        "14401x10pt:smaller or larger"; do
+    name=${row%%:*}
     "$kazpdf" --paper="$name" two_lines.txt -o refused.pdf > out 2> err
     status=$?
-    if [ "$status" = 2 ] && grep -q "^kazpdf: unknown paper '$name'" err; then
-        ok "paper '$name' refused with status 2"
+    if [ "$status" = 2 ] && grep -q "^kazpdf: .*paper '$name'.* ${row#*:}" err ||
+            { [ "$status" = 2 ] && grep -q "^kazpdf: ${row#*:} '$name'" err; }; then
+        ok "paper '$name' refused with status 2: $(head -n 1 err)"
     else
         fail "paper '$name': status $status, '$(cat err)'"
     fi
+done
+# The edges themselves are sizes a page may have (at the printer's pitch,
+# which has no margin above and below).
+for name in "3x14400pt" "14400x3pt"; do
+    "$kazpdf" --paper="$name" --cpi 20 --lpi 12 --title edge two_lines.txt -o edge.pdf > out 2> err
+    status=$?
+    if [ "$status" = 2 ] && grep -q "smaller than its margins" err; then
+        ok "paper $name: a size a page may have, refused only for its margins"
+    else
+        fail "paper $name: status $status, '$(cat err)'"
+    fi
+done
+
+# Upright and sideways: --portrait is taller than wide and --landscape
+# wider than tall, whatever the order of the paper's sides; --verbose says
+# what was made.
+for row in "fanfold --portrait 792 1071 portrait" "fanfold --landscape 1071 792 landscape" \
+        "297x210mm --portrait 595.276 841.89 portrait" "297x210mm --landscape 841.89 595.276 landscape" \
+        "a4 --landscape 841.89 595.276 landscape" "a4 --portrait 595.276 841.89 portrait"; do
+    set -- $row
+    for pitch in "" "--cpi 10"; do
+        # shellcheck disable=SC2086
+        "$kazpdf" --paper="$1" $2 $pitch --verbose two_lines.txt -o turned.pdf 2> err
+        size=$(pdfinfo turned.pdf | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\) pts.*/\1 \2/p')
+        if [ "$size" = "$3 $4" ] && grep -q "^kazpdf: [^ ]* $5, " err; then
+            ok "paper $1 $2 ${pitch:-fitted}: $3 by $4 points, said $5"
+        else
+            fail "paper $1 $2 ${pitch:-fitted}: '$size', '$(cat err)'"
+        fi
+    done
 done
 PAPERSIZE=fanfold-eur "$kazpdf" two_lines.txt -o from_environment.pdf
 if pdfinfo from_environment.pdf | grep -q "^Page size: *612 x 864 pts"; then

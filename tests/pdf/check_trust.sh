@@ -5,10 +5,15 @@
 # whole and its type legible, and folds what is too wide.
 #
 #   check_trust.sh KAZPDF SAMPLE_REPORT
+#
+# KAZ_FAULTS in the environment names the library of faults on demand
+# (tests/faults.cc), or none.
 set -u
 . "$(dirname "$0")/harness.sh" check_trust.sh
 kazpdf=$(absolute "$1")
 sample=$(absolute "$2")
+faults=${KAZ_FAULTS:-none}
+[ "$faults" = none ] || faults=$(absolute "$faults")
 cd "$work" || exit 1
 sum() { cksum < "$1"; }
 # leftovers: the temporary files kazpdf left in this folder.
@@ -185,20 +190,11 @@ hint() {
         fail "hint: $name: status $status, '$(cat err)'"
     fi
 }
-{ frame '1REPORT'; frame ' LINE ONE'; } > framed.dat
-hint "length-framed records read as text lines" framed.dat \
-    "kazpdf: framed.dat: warning: looks like length-framed records: try -v
-kazpdf: warning: nothing in the listing prints: every page of the PDF is blank"
 # Records of 133 bytes, each its carriage control and text, NUL-padded:
 # read as one line, whose text ends at the first NUL.
 { printf '1REPORT'; head -c 126 /dev/zero; for i in 1 2 3; do printf ' LINE'; head -c 128 /dev/zero; done; } > padded.dat
 hint "NUL-padded fixed-length records read as text lines" padded.dat \
     "kazpdf: padded.dat: warning: has no line ends, and looks like fixed-length records of 133 bytes: try -f 133"
-: > empty.txt
-hint "an empty input" empty.txt "kazpdf: empty.txt: warning: the input is empty
-kazpdf: warning: nothing in the listing prints: every page of the PDF is blank"
-printf '1\n \n0\n' > no_ink.txt
-hint "a listing without ink" no_ink.txt "kazpdf: warning: nothing in the listing prints: every page of the PDF is blank"
 printf '1REPORT\n LINE\0HIDDEN\n' > nul.txt
 hint "a NUL inside a line" nul.txt \
     "kazpdf: nul.txt: warning: holds NUL bytes inside its lines, which end their text there: if it is length-framed, try -v"
@@ -207,6 +203,189 @@ hint "the sample report" "$sample" ""
 printf '1SUMMARY\n ALPHA\n0TOTAL\n+_____\n$NAME?\n\000 SMITH\n' > nul_control.txt
 hint "a listing with NUL carriage control" nul_control.txt ""
 hint "a listing with CR-LF line ends" <(printf '1A\r\n B\r\n') ""
+
+# ---- A run that prints nothing replaces nothing ----
+
+# nothing NAME WANT COMMAND...: the command ends with status 1 and says
+# WANT, and old.pdf, listing.txt and standard output are as they were.
+"$kazpdf" "$sample" -o old.pdf
+old_sum=$(sum old.pdf)
+nothing() {
+    local name=$1 want=$2
+    shift 2
+    "$@" > out 2> err
+    local status=$?
+    if [ "$status" = 1 ] && [ "$(cat err)" = "$want" ] && [ "$(sum old.pdf)" = "$old_sum" ] &&
+            [ "$(sum listing.txt)" = "$listing_sum" ] && ! [ -s out ] && [ "$(leftovers)" = 0 ]; then
+        ok "nothing printed, nothing replaced: $name: status 1, '$(tail -n 1 err)'"
+    else
+        fail "nothing printed: $name: status $status, '$(cat err)', $(wc -c < out) bytes out, old $(sum old.pdf)"
+    fi
+}
+{ frame '1REPORT'; frame ' LINE ONE'; } > framed.dat
+nothing "length-framed records read as text lines" \
+    "kazpdf: framed.dat: warning: looks like length-framed records: try -v
+kazpdf: nothing in the listing prints: no PDF is written" "$kazpdf" framed.dat -o old.pdf
+nothing "a text listing read as length-framed records" \
+    "kazpdf: listing.txt: record 1: Not enough data read. Expected 538976305 bytes, read $(($(wc -c < listing.txt) - 4)).
+kazpdf: nothing in the listing prints: no PDF is written" "$kazpdf" -v listing.txt -o old.pdf
+: > empty.txt
+nothing "an empty input" "kazpdf: empty.txt: warning: the input is empty
+kazpdf: nothing in the listing prints: no PDF is written" "$kazpdf" empty.txt -o old.pdf
+printf '1\n \n0\n' > no_ink.txt
+nothing "a listing without ink" "kazpdf: nothing in the listing prints: no PDF is written" "$kazpdf" no_ink.txt -o old.pdf
+nothing "a listing without ink, to standard output" "kazpdf: nothing in the listing prints: no PDF is written" \
+    "$kazpdf" no_ink.txt
+nothing "a listing without ink at the printer's pitch" "kazpdf: nothing in the listing prints: no PDF is written" \
+    "$kazpdf" --cpi 10 no_ink.txt -o old.pdf
+nothing "the listing named as the output, with nothing on standard input" \
+    "kazpdf: standard input: warning: the input is empty
+kazpdf: nothing in the listing prints: no PDF is written" sh -c "\"$kazpdf\" -o listing.txt < /dev/null"
+
+# ---- Standard streams closed by the caller ----
+
+# With standard output and error closed, no file of kazpdf's takes their
+# place: the diagnostic goes nowhere, and the old PDF stays.
+printf '\005\000\000\000 GOOD\005\000\000\000\007\000\000\000 BAD' > bad.dat
+sh -c "\"$kazpdf\" --cpi 10 -v bad.dat -o old.pdf >&- 2>&-"
+status=$?
+if [ "$status" = 1 ] && qpdf --check old.pdf > /dev/null 2>&1 && [ "$(pdftotext old.pdf - | tr -d '\f\n')" = GOOD ] &&
+        [ "$(head -c 8 old.pdf)" = "%PDF-1.7" ] && [ "$(leftovers)" = 0 ]; then
+    ok "standard output and error closed: status 1, a whole PDF of the good record, nothing written into it"
+else
+    fail "standard output and error closed: status $status, $(head -c 40 old.pdf | tr -c '[:print:]' .), $(qpdf --check old.pdf 2>&1 | tail -n 1)"
+fi
+"$kazpdf" "$sample" -o old.pdf
+old_sum=$(sum old.pdf)
+sh -c "\"$kazpdf\" listing.txt >&-" 2> err
+status=$?
+if [ "$status" = 1 ] && [ "$(cat err)" = "kazpdf: standard output is closed: no PDF is written; use -o FILE" ]; then
+    ok "standard output closed: said as what it is"
+else
+    fail "standard output closed: status $status, '$(cat err)'"
+fi
+sh -c "\"$kazpdf\" -o old.pdf <&-" 2> err
+status=$?
+if [ "$status" = 1 ] && grep -q "^kazpdf: standard input: read error: Bad file descriptor$" err &&
+        [ "$(sum old.pdf)" = "$old_sum" ]; then
+    ok "standard input closed: a read error, the old PDF kept"
+else
+    fail "standard input closed: status $status, '$(cat err)'"
+fi
+
+# ---- Signals the caller ignored stay ignored ----
+
+# Under nohup (SIGHUP ignored), a hang-up in the middle of a slow pipe does
+# not end the run: the PDF is written when the listing ends.
+rm -f slow
+mkfifo slow
+( printf '1PAGE ONE\n'; sleep 2; printf ' PAGE ONE, LINE TWO\n' ) > slow &
+writer=$!
+bash -c "trap '' HUP; exec \"$kazpdf\" slow -o hung_up.pdf" 2> err &
+reader=$!
+sleep 1
+kill -HUP "$reader"
+wait "$reader"
+status=$?
+wait "$writer"
+if [ "$status" = 0 ] && [ "$(pdftotext hung_up.pdf - | tr -d '\f' | head -n 2 | tr '\n' '|')" = "PAGE ONE|PAGE ONE, LINE TWO|" ]; then
+    ok "an ignored SIGHUP stays ignored: status 0, the whole PDF"
+else
+    fail "an ignored SIGHUP: status $status, '$(cat err)'"
+fi
+
+# ---- Small things, each said so that a user can act on it ----
+
+# said NAME STATUS MESSAGE COMMAND...: the command ends with STATUS and says
+# MESSAGE (a pattern of grep) on standard error.
+said() {
+    local name=$1 want=$2 message=$3
+    shift 3
+    "$@" > out 2> err
+    local status=$?
+    if [ "$status" = "$want" ] && grep -q -- "$message" err; then
+        ok "$name: status $status, '$(head -n 1 err)'"
+    else
+        fail "$name: status $status, '$(cat err)'"
+    fi
+}
+said "a paper smaller than its margins" 2 \
+    "^kazpdf: custom paper of 40 by 40 points is smaller than its margins: it holds no line of type$" \
+    "$kazpdf" --paper 40x40pt "$sample" -o margins.pdf
+said "a paper larger than a page may be" 2 "^kazpdf: paper '14401x10pt' is smaller or larger than a PDF page may be" \
+    "$kazpdf" --paper 14401x10pt "$sample" -o large.pdf
+said "TMPDIR that does not exist" 1 \
+    "^kazpdf: standard input: cannot keep a copy of it to read it twice in TMPDIR /nonexistent: No such file or directory$" \
+    sh -c "cat \"$sample\" | TMPDIR=/nonexistent \"$kazpdf\" -o tmpdir.pdf"
+long_name=$(printf 'x%.0s' $(seq 245)).pdf
+"$kazpdf" "$sample" -o "$long_name" 2> err
+if [ "$?" = 0 ] && [ "$(pages "$long_name")" = 2 ] && [ "$(leftovers)" = 0 ]; then
+    ok "the temporary file's name stays within the folder's limit"
+else
+    fail "an output name of 249 bytes: '$(cat err)'"
+fi
+# An output folder kazpdf cannot write in: said as the folder's.
+mkdir locked
+if [ "$(id -u)" != 0 ]; then
+    chmod 555 locked
+    locked_how="a folder without write permission"
+elif mount -t tmpfs -o ro,size=64k tmpfs locked 2> /dev/null; then
+    locked_how="a read-only file system"
+else
+    locked_how=""
+fi
+if [ -n "$locked_how" ]; then
+    said "an output folder kazpdf cannot write in ($locked_how)" 1 \
+        "^kazpdf: locked/out.pdf: cannot make a temporary file beside it, in its folder: " \
+        "$kazpdf" "$sample" -o locked/out.pdf
+    [ "$(id -u)" != 0 ] && chmod 755 locked || umount locked
+else
+    fail "an output folder kazpdf cannot write in: neither permissions nor a read-only mount can make one here"
+fi
+# The new file keeps the old one's permission bits, but not set-user or
+# set-group.
+chmod 6750 old.pdf
+"$kazpdf" "$sample" -o old.pdf
+if [ "$(stat -c %a old.pdf)" = 750 ]; then ok "set-user and set-group bits are not carried over"; else fail "mode $(stat -c %a old.pdf)"; fi
+chmod 644 old.pdf
+# The folder is synced after the rename.
+if command -v strace > /dev/null; then
+    strace -f -e trace=rename,renameat,renameat2,fsync -o trace.log "$kazpdf" "$sample" -o old.pdf 2> /dev/null
+    if awk '/rename/ { renamed = NR } /fsync/ && renamed && NR > renamed { synced = 1 } END { exit !synced }' trace.log; then
+        ok "the folder is synced after the rename"
+    else
+        fail "no fsync after the rename: $(tr '\n' ' ' < trace.log | head -c 300)"
+    fi
+else
+    fail "strace is missing: run scripts/install-deps"
+fi
+
+# A file that changes between the two readings replaces nothing: appended
+# to, or rewritten in place at the same size and time.
+if [ "$faults" != none ] && [ -z "${KAZ_SANITIZED:-}" ]; then
+    old_sum=$(sum old.pdf)
+    for how in append rewrite; do
+        cp "$sample" changing.txt
+        KAZ_FAULT="change:$PWD/changing.txt:$how" LD_PRELOAD="$faults" "$kazpdf" changing.txt -o old.pdf 2> err
+        status=$?
+        if [ "$status" = 1 ] &&
+                [ "$(cat err)" = "kazpdf: changing.txt: changed between the two readings of it: no PDF is written" ] &&
+                [ "$(sum old.pdf)" = "$(sum old.pdf)" ] && [ "$(leftovers)" = 0 ] && ! cmp -s changing.txt "$sample"; then
+            ok "a file $how between the readings: status 1, said, the old PDF kept"
+        else
+            fail "a file changed ($how) between the readings: status $status, '$(cat err)'"
+        fi
+    done
+    KAZ_FAULT=realloc LD_PRELOAD="$faults" "$kazpdf" "$sample" -o old.pdf 2> err
+    status=$?
+    if [ "$status" = 1 ] && [ "$(cat err)" = "kazpdf: memory exhausted" ]; then
+        ok "memory exhausted at the first allocation: status 1, said"
+    else
+        fail "memory exhausted at the first allocation: status $status, '$(cat err)'"
+    fi
+else
+    echo "skipped: faults on demand (a preloaded library cannot stand before the sanitizer's runtime; the plain builds run them)"
+fi
 
 # ---- Sheets and type ----
 

@@ -183,6 +183,8 @@ if [ -n "$linux_kazpdf" ]; then
         --paper fanfold --cpi 10 --lpi 6 --stationery green-bar --holes report.txt
     printf '\006\000\000\000 FIRST\006\000\000\000\005\000\000\000 AB' > malformed.dat
     same_pdf "a malformed record" 1 -v malformed.dat
+    printf '\357\273\2771TABLE\r\n \316\221\316\273\317\206\316\261\tX1\r\n Alfa\tX2\r\n \344\270\255 WHY?\r\n' > marked.txt
+    same_pdf "a byte-order mark, tabs after Greek, a question mark after a lacking character" 0 marked.txt
     # verdict NAME: counts a kazpdf.exe case, passed when the command
     # before it succeeded; a failure shows its status and messages.
     verdict() {
@@ -222,6 +224,23 @@ if [ -n "$linux_kazpdf" ]; then
     [ "$status" = 1 ] && [ "$(pdftotext ctrlz.pdf - | tr -d '\f' | tr '\n' ' ')" = "BEFORE AFTER  " ] &&
         [ "$(cat err)" = "$(printf 'kazpdf: ctrlz.txt: a byte 26 (Ctrl-Z) at offset 15 ended the input; 13 bytes after it were not read\r')" ]
     verdict "a byte 26 ends the input, and kazpdf says so"
+    # A PDF that exists is replaced by the new one; a read-only one is not,
+    # and the refusal says why.
+    printf '1OLD\r\n' > old.txt
+    printf '1NEW\r\n' > new.txt
+    kazpdf_exe --paper=a4 old.txt -o replaced.pdf
+    kazpdf_exe --paper=a4 new.txt -o replaced.pdf
+    [ "$status" = 0 ] && [ "$(pdftotext replaced.pdf - | tr -d '\f\n')" = NEW ] && ! ls .replaced.pdf.kazpdf-* > /dev/null 2>&1
+    verdict "an existing PDF is replaced by the new one, and no temporary file stays"
+    kazpdf_exe --paper=a4 old.txt -o locked.pdf
+    "$loader" cmd /c "attrib +r locked.pdf" < /dev/null > /dev/null 2>&1
+    before=$(cksum < locked.pdf)
+    kazpdf_exe --paper=a4 new.txt -o locked.pdf
+    [ "$status" = 1 ] && [ "$(cksum < locked.pdf)" = "$before" ] &&
+        [ "$(cat err)" = "$(printf 'kazpdf: locked.pdf: is read-only: will not replace it\r')" ] &&
+        ! ls .locked.pdf.kazpdf-* > /dev/null 2>&1
+    verdict "a read-only PDF is not replaced, and kazpdf says why"
+    "$loader" cmd /c "attrib -r locked.pdf" < /dev/null > /dev/null 2>&1
     # The Windows README's command, in cmd.exe, on A4 as Windows has no
     # paper setting of its own.
     cp "$(dirname "$exe")/kazpdf.exe" kazpdf.exe

@@ -1,11 +1,13 @@
-// The characters of a printed page.
+// The characters of a printed page, as kazpdf's printer reads them.
 //
 // Bytes 32 to 126 are ASCII.  Other bytes are read as UTF-8 where they form
 // valid UTF-8, and as Windows code page 1252 otherwise, a byte at a time.
-// Each character that prints takes one column; which glyph draws it is the
-// fonts' business (fonts.h).
-#ifndef KAZ_PDF_CHARACTERS_H
-#define KAZ_PDF_CHARACTERS_H
+// Each character that prints takes one column, and control characters
+// none; which glyph draws a character is the fonts' business
+// (pdf/fonts.h).  The page's tab stops count columns by the same rule
+// (tabs.h).
+#ifndef KAZ_LAYOUT_CHARACTERS_H
+#define KAZ_LAYOUT_CHARACTERS_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pdf/characters.h"
+#include "layout/characters.h"
 
 namespace kaz {
 
