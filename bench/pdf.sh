@@ -54,6 +54,23 @@ kazpdf="$build/kazpdf --paper=a4"
         echo "| this kazpdf, PDF/A-2u | $(seconds pdf-modes archival) | $(ratio pdf-modes archival standard) |"
         echo
     fi
+    # The dressing: stationery and holes are drawn once and placed on every
+    # page, so they cost little beside the plain PDF/A.
+    rounds pdf-dressing plain "$kazpdf report.txt -o out" \
+        standard "$kazpdf --standard-fonts report.txt -o out" \
+        dressed "$kazpdf --stationery green-bar --holes report.txt -o out"
+    size_of() { rm -f out; $kazpdf "$@" report.txt -o out; wc -c < out; }
+    plain_size=$(size_of)
+    standard_size=$(size_of --standard-fonts)
+    dressed_size=$(size_of --stationery green-bar --holes)
+    echo "| 100 MB report, medians of $runs rounds | seconds | / plain | bytes | / plain |"
+    echo "|---|---|---|---|---|"
+    echo "| PDF/A-2u, plain paper | $(seconds pdf-dressing plain) | 1 | $plain_size | 1 |"
+    echo "| --standard-fonts | $(seconds pdf-dressing standard) | $(ratio pdf-dressing standard plain) |" \
+         "$standard_size | $(awk -v a="$standard_size" -v b="$plain_size" 'BEGIN { printf "%.2f", a / b }') |"
+    echo "| --stationery green-bar --holes | $(seconds pdf-dressing dressed) | $(ratio pdf-dressing dressed plain) |" \
+         "$dressed_size | $(awk -v a="$dressed_size" -v b="$plain_size" 'BEGIN { printf "%.2f", a / b }') |"
+    echo
     if [ "$peer_runs" -gt 0 ]; then
         runs=$peer_runs
         rounds pdf kazpdf "$kazpdf report.txt -o out" \

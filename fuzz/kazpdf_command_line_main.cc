@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "driver_input.h"
-#include "kazpdf/run.h"
+#include "kazpdf/kazpdf.h"
 
 namespace {
 

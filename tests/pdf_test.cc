@@ -15,21 +15,21 @@
 #include <tuple>
 #include <vector>
 
-#include "kazpdf/hints.h"
+#include "engine/hints.h"
 #include "kazpdf/options.h"
 #include "messages/messages.h"
-#include "pdf/embedded_font.h"
+#include "type/embedded_font.h"
 #include "pdf/encoding.h"
 #include "pdf/fonts.h"
-#include "pdf/geometry.h"
+#include "printer/geometry.h"
 #include "pdf/information.h"
 #include "pdf/md5.h"
 #include "pdf/objects.h"
-#include "pdf/tractor_holes.h"
-#include "pdf/measure.h"
-#include "pdf/printer.h"
-#include "pdf/sheet.h"
-#include "pdf/truetype.h"
+#include "layers/tractor_holes.h"
+#include "printer/measure.h"
+#include "printer/printer.h"
+#include "printer/sheet.h"
+#include "type/truetype.h"
 
 using namespace std::string_literals;
 
@@ -664,7 +664,7 @@ struct command_row {
 
 // Reads the command line with standard error in a file; returns what was
 // said first.
-std::string read_command_line(const std::vector<const char*>& arguments, kaz::kazpdf_options& options,
+std::string read_command_line(const std::vector<const char*>& arguments, kaz::kazpdf_command& options,
                               kaz::option_request& request) {
     std::vector<const char*> argv{"kazpdf"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -674,7 +674,8 @@ std::string read_command_line(const std::vector<const char*>& arguments, kaz::ka
     int file = mkstemp(name);
     int saved = dup(2);
     dup2(file, 2);
-    request = kaz::read_kazpdf_options(static_cast<int>(argv.size() - 1), argv.data(), options);
+    request = kaz::read_kazpdf_options(static_cast<int>(argv.size() - 1), argv.data(), options,
+                                       kaz::message_context{"kazpdf"});
     dup2(saved, 2);
     close(saved);
     std::string said;
@@ -687,25 +688,27 @@ std::string read_command_line(const std::vector<const char*>& arguments, kaz::ka
     return said.substr(0, said.find('\n'));
 }
 
-std::string field(const kaz::kazpdf_options& options, const std::string& name) {
-    if (name == "output") return options.output;
+std::string field(const kaz::kazpdf_command& command, const std::string& name) {
+    const kaz::job_settings& settings = command.job.settings;
+    if (name == "output") return command.job.output;
+    if (name == "directory") return command.directory;
+    if (name == "jobs") return std::to_string(command.jobs);
     if (name == "files") {
         std::string files;
-        for (const std::string& file : options.files) files += (files.empty() ? "" : ",") + file;
+        for (const std::string& file : command.job.inputs) files += (files.empty() ? "" : ",") + file;
         return files;
     }
-    if (name == "form") return std::to_string(static_cast<int>(options.forms.form));
-    if (name == "size") return std::to_string(options.forms.record_size);
-    if (name == "cpi") return std::to_string(options.cpi);
-    if (name == "lpi") return std::to_string(options.lpi);
-    if (name == "paper") return std::to_string(options.paper.width) + "x" + std::to_string(options.paper.height);
-    if (name == "title") return options.title;
+    if (name == "form") return std::to_string(static_cast<int>(settings.forms.form));
+    if (name == "size") return std::to_string(settings.forms.record_size);
+    if (name == "cpi") return std::to_string(settings.cpi);
+    if (name == "lpi") return std::to_string(settings.lpi);
+    if (name == "paper") return std::to_string(settings.paper.width) + "x" + std::to_string(settings.paper.height);
+    if (name == "title") return settings.title;
     return "?";
 }
 
 TEST(KazpdfCommandLine, EachCase) {
     using request = kaz::option_request;
-    kaz::set_program_name("kazpdf");
     const command_row rows[] = {
         {{"--frobnicate=1"}, request::fault, "kazpdf: unknown option --frobnicate=1", ""},
         {{"--foo"}, request::fault, "kazpdf: unknown option --foo", ""},
@@ -740,11 +743,18 @@ TEST(KazpdfCommandLine, EachCase) {
          ""},
         {{"--stationery=pink"}, request::fault,
          "kazpdf: unknown stationery 'pink' (plain, green-bar, blue-bar, gray-bar or lined)", ""},
+        {{"-d", "out", "a.lis", "b.lis"}, request::run, "", "directory=out"},
+        {{"-d", "out", "-j2", "a.lis"}, request::run, "", "jobs=2"},
+        {{"--jobs=0", "-d", "out"}, request::fault, "kazpdf: invalid number of jobs '0' (a number from 1 to 1024)", ""},
+        {{"-j", "2", "a.lis"}, request::fault,
+         "kazpdf: -j goes with -d: it converts several files into a directory at a time", ""},
+        {{"-d", "out", "-o", "x.pdf", "a.lis"}, request::fault,
+         "kazpdf: -o and -d do not go together: -d names each PDF after its input", ""},
         {{"--help"}, request::help, "", ""},
         {{"-V"}, request::version, "", ""},
     };
     for (const command_row& row : rows) {
-        kaz::kazpdf_options options;
+        kaz::kazpdf_command options;
         kaz::option_request got;
         std::string said = read_command_line(row.arguments, options, got);
         std::string name = row.arguments.empty() ? "" : row.arguments[0];

@@ -102,20 +102,21 @@ TEST(ByteMarks, SearchesStopAtTheirEnd) {
     // A block as refill_input leaves it: a newline at 3, a tab at 70, a NUL
     // at 200, nothing else marked; a newline at 310, past the block's end,
     // is left from an earlier block.
-    std::memset(kaz::input_block, 'x', 320);
-    kaz::input_block[310] = '\n';
-    kaz::input_block[3] = '\n';
-    kaz::input_block[70] = '\t';
-    kaz::input_block[200] = '\0';
-    kaz::start_input(kaz::STANDARD_INPUT, kaz::input_mode{true, false});
-    kaz::mark_input_block(300);
-    const unsigned char* block = kaz::input_block;
-    kaz::input_end = block + 300;
-    EXPECT_EQ(kaz::next_newline(block), block + 3);
-    EXPECT_EQ(kaz::next_newline(block + 3), block + 3);
-    EXPECT_EQ(kaz::next_newline(block + 4), block + 300);
+    static kaz::input_stream in;
+    std::memset(in.block, 'x', 320);
+    in.block[310] = '\n';
+    in.block[3] = '\n';
+    in.block[70] = '\t';
+    in.block[200] = '\0';
+    kaz::start_input(in, kaz::STANDARD_INPUT, kaz::input_mode{true, false}, nullptr);
+    kaz::mark_input_block(in, 300);
+    const unsigned char* block = in.block;
+    in.end = block + 300;
+    EXPECT_EQ(kaz::next_newline(in, block), block + 3);
+    EXPECT_EQ(kaz::next_newline(in, block + 3), block + 3);
+    EXPECT_EQ(kaz::next_newline(in, block + 4), block + 300);
     auto next_text_mark = [](const unsigned char* from, const unsigned char* to) {
-        return kaz::next_marked(kaz::input_text_bytes, from, to);
+        return kaz::next_marked(kaz::input_text_bytes(in), from, to);
     };
     EXPECT_EQ(next_text_mark(block, block + 70), block + 70);
     EXPECT_EQ(next_text_mark(block, block + 71), block + 70);
@@ -123,7 +124,6 @@ TEST(ByteMarks, SearchesStopAtTheirEnd) {
     EXPECT_EQ(next_text_mark(block + 71, block + 201), block + 200);
     EXPECT_EQ(next_text_mark(block + 201, block + 300), block + 300);
     EXPECT_EQ(next_text_mark(block + 5, block + 5), block + 5);
-    kaz::input_end = block;
 }
 
 TEST(ByteMarks, AnyMarkedAgreesWithALookAtEveryByte) {

@@ -47,10 +47,11 @@ std::string expand(const std::string& text, char control = ' ') {
     buffer.text_length = text.size();
     buffer.text_has_controls = true;
     buffer.text_marks = record.marks();
-    kaz::use_output_sink(kaz::output_sink{capture, nullptr});
+    static kaz::output_stream out;
+    kaz::use_output_sink(out, kaz::output_sink{capture, nullptr});
     captured.clear();
-    kaz::expand_tabs(buffer);
-    kaz::flush_output();
+    kaz::expand_tabs(out, buffer);
+    kaz::flush_output(out);
     return captured;
 }
 

@@ -18,6 +18,7 @@ printed_as_project=$(printf '%s' "$printed" | tr '-' '.')
 changelog=$(sed -n '1s/^kaz (\([^)]*\)).*/\1/p' "$source/debian/changelog")
 manual=$(sed -n 's/^\.TH KAZ 1 [^ ]* "kaz \([^"]*\)".*/\1/p' "$source/man/kaz.1")
 pdf_manual=$(sed -n 's/^\.TH KAZPDF 1 [^ ]* "kazpdf \([^"]*\)".*/\1/p' "$source/man/kazpdf.1")
+asa_manual=$(sed -n 's/^\.TH ASA 1 [^ ]* "kaz \([^"]*\)".*/\1/p' "$source/man/asa.1")
 
 agree() {
     if [ "$2" = "$3" ] && [ -n "$2" ]; then
@@ -31,6 +32,7 @@ agree "kaz -V against the project version" "$printed_as_project" "$project_versi
 agree "Debian changelog against the project version" "$changelog" "$project_version"
 agree "manual page against kaz -V" "$manual" "$printed"
 agree "kazpdf's manual page against kaz -V" "$pdf_manual" "$printed"
+agree "asa's manual page against kaz -V" "$asa_manual" "$printed"
 # The manual quotes the whole line that -V prints.
 identified=$("$program" -V | sed -n 's/^Program: //p')
 quoted=$(sed -n 's/^\.BR "Program: \(.*\)" ,$/\1/p' "$source/man/kaz.1" | sed 's/\\-/-/g')

@@ -21,9 +21,11 @@ bool read_in_binary(input_form form) {
     return form == input_form::length_framed;
 }
 
-record_reader start_reading(input_form form, int descriptor, reading_extras extras) {
+record_reader start_reading(record_buffer& buffer, input_stream& in, input_form form, int descriptor,
+                            output_stream* output, reading_extras extras) {
     input_mode mode{form == input_form::text_lines, read_in_binary(form)};
-    start_input(descriptor, mode, extras.limit, extras.copy);
+    start_input(in, descriptor, mode, output, extras.limit, extras.copy);
+    buffer.input = &in;
     return reader_for(form);
 }
 

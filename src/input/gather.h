@@ -28,7 +28,8 @@ void show_marked_record_in_block(record_buffer& buffer, const unsigned char* rec
 // marks, not from a pass over the bytes.  Called for every record, so the
 // plain case stays inline.
 inline void show_record_in_block(record_buffer& buffer, const unsigned char* record, std::size_t length) {
-    if (any_marked(input_text_bytes, record + 1, record + length)) {
+    buffer.record_length = length;
+    if (any_marked(input_text_bytes(*buffer.input), record + 1, record + length)) {
         show_marked_record_in_block(buffer, record, length);
         return;
     }
@@ -57,11 +58,13 @@ read_result malformed_record(record_buffer& buffer, const char* format, ...)
 
 // Whether the input ended because reading, a copy of it or the output
 // failed, not at its end.
-inline bool input_failed() { return input_error() != 0 || output_failure() != 0; }
+inline bool input_failed(const input_stream& in) {
+    return input_error(in) != 0 || (in.output != nullptr && output_failure(*in.output) != 0);
+}
 
 // What the end of the input at a record boundary means: the end, or a
 // failure that ended it.
-read_result ended_at_boundary();
+read_result ended_at_boundary(const input_stream& in);
 
 // Shows a record of blank carriage control and empty text: an empty line.
 void show_blank_record(record_buffer& buffer);

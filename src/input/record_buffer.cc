@@ -30,7 +30,7 @@ const unsigned char EMPTY_RECORD[CONSTANT_RECORD_LENGTH] = "\0";
 bool allocate_record_buffer(record_buffer& buffer) {
     buffer = record_buffer{};
     buffer.record = EMPTY_RECORD;
-    buffer.text_marks = input_text_bytes;
+    buffer.record_length = 1;
     return reserve_record_storage(buffer.storage, RECORD_BUFFER_SIZE);
 }
 
@@ -46,7 +46,9 @@ read_result malformed_record(record_buffer& buffer, const char* format, ...) {
     return read_result::malformed;
 }
 
-read_result ended_at_boundary() { return input_failed() ? read_result::read_error : read_result::end; }
+read_result ended_at_boundary(const input_stream& in) {
+    return input_failed(in) ? read_result::read_error : read_result::end;
+}
 
 namespace {
 
@@ -165,13 +167,13 @@ struct text_findings {
     const unsigned char* nul;
 };
 
-text_findings look_at_text(const unsigned char* from, const unsigned char* to) {
+text_findings look_at_text(const input_stream& in, const unsigned char* from, const unsigned char* to) {
     // Called only for a text with a marked byte (see any_marked).  The NUL
     // marks give the end of the text, and the text marks before it the
     // control bytes.
-    if (!any_marked(input_nuls, from, to)) return text_findings{true, nullptr};
-    const unsigned char* nul = next_marked(input_nuls, from, to);
-    return text_findings{any_marked(input_text_bytes, from, nul), nul};
+    if (!any_marked(input_nuls(in), from, to)) return text_findings{true, nullptr};
+    const unsigned char* nul = next_marked(input_nuls(in), from, to);
+    return text_findings{any_marked(input_text_bytes(in), from, nul), nul};
 }
 
 // Makes the text marks of the length bytes gathered in storage, the only
@@ -197,8 +199,8 @@ bool mark_storage(record_buffer& buffer, std::size_t length) {
 void show_marked_record_in_block(record_buffer& buffer, const unsigned char* record, std::size_t length) {
     const unsigned char* text = record + 1;
     buffer.record = record;
-    buffer.text_marks = input_text_bytes;
-    text_findings found = look_at_text(text, record + length);
+    buffer.text_marks = input_text_bytes(*buffer.input);
+    text_findings found = look_at_text(*buffer.input, text, record + length);
     buffer.text_length = found.nul != nullptr ? static_cast<std::size_t>(found.nul - text) : length - 1;
     buffer.text_has_controls = found.has_controls;
 }
@@ -214,8 +216,8 @@ bool gather_bytes(record_buffer& buffer, std::size_t stored, const unsigned char
         storage.text_ended = false;
         ++from;  // byte 0 is the carriage-control character, not text
     }
-    if (storage.text_ended || !any_marked(input_text_bytes, from, to)) return true;
-    text_findings found = look_at_text(from, to);
+    if (storage.text_ended || !any_marked(input_text_bytes(*buffer.input), from, to)) return true;
+    text_findings found = look_at_text(*buffer.input, from, to);
     buffer.text_has_controls = buffer.text_has_controls || found.has_controls;
     if (found.nul != nullptr) {
         storage.text_ended = true;
@@ -227,6 +229,7 @@ bool gather_bytes(record_buffer& buffer, std::size_t stored, const unsigned char
 bool show_gathered_record(record_buffer& buffer, std::size_t length) {
     record_storage& storage = buffer.storage;
     storage.bytes[length] = '\0';
+    buffer.record_length = length == 0 ? 1 : length;
     if (length == 0) {
         buffer.record = EMPTY_RECORD;
         buffer.text_length = 0;
@@ -240,6 +243,7 @@ bool show_gathered_record(record_buffer& buffer, std::size_t length) {
 
 void show_blank_record(record_buffer& buffer) {
     buffer.record = BLANK_RECORD;
+    buffer.record_length = 1;
     buffer.text_length = 0;
     buffer.text_has_controls = false;
 }

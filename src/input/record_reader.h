@@ -39,12 +39,16 @@ constexpr std::size_t DIAGNOSTIC_SIZE = 160;
 // The one buffer that shows the current record.  Allocated once and reused
 // for every record.
 struct record_buffer {
+    input_stream* input = nullptr;  // what the readers read, set by
+                                    // start_reading
     const unsigned char* record;  // the record: in the current input block,
                                   // in storage, or a constant for a record
                                   // without bytes of its own; valid until
                                   // the next read
     std::size_t text_length;      // bytes of text from record[1] up to the
                                   // first NUL or the record's end
+    std::size_t record_length;    // bytes of the whole record, its control
+                                  // and all of its text, NULs included
     bool text_has_controls;       // whether those bytes hold a control byte
                                   // that the layout handles: tab, backspace,
                                   // vertical tab, form feed or carriage
@@ -72,10 +76,10 @@ enum class read_result : unsigned char {
     out_of_memory,  // the record does not fit the memory to be had
 };
 
-// Reads the next record into buffer.  count is the record size for
-// read_fixed_record and receives the record's length from the other two
-// readers (nothing reads that length; it is kept as the readers have always
-// given it).
+// Reads the next record from the buffer's input into buffer.  count is the
+// record size for read_fixed_record and receives the record's length from
+// the other two readers (nothing reads that length; it is kept as the
+// readers have always given it).
 using record_reader = read_result (*)(record_buffer& buffer, std::int32_t& count);
 
 // Allocates the buffer's storage with RECORD_BUFFER_SIZE bytes.  Returns
@@ -108,9 +112,11 @@ struct reading_extras {
     input_copy copy;
 };
 
-// Starts reading descriptor in form, from its current position; returns
-// the reader.
-record_reader start_reading(input_form form, int descriptor,
+// Starts reading descriptor into in, in form, from its current position,
+// for buffer, whose records it will show; output is flushed before a read
+// that may wait.  Returns the reader.
+record_reader start_reading(record_buffer& buffer, input_stream& in, input_form form, int descriptor,
+                            output_stream* output,
                             reading_extras extras = reading_extras{NO_INPUT_LIMIT, input_copy{nullptr, nullptr}});
 
 // Whether the input is read in binary mode in form, however the system's

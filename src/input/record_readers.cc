@@ -38,20 +38,21 @@ read_result missing_trailing_length(record_buffer& buffer) {
 // number of bytes gathered goes to stored, less than size only at the end
 // of the input.  Returns false when memory cannot be had.
 bool gather_record_bytes(record_buffer& buffer, std::size_t size, std::size_t& stored) {
+    input_stream& in = *buffer.input;
     stored = 0;
     while (stored < size) {
-        std::size_t available = input_available();
+        std::size_t available = input_available(in);
         if (available == 0) break;
         std::size_t piece = size - stored < available ? size - stored : available;
-        if (!gather_bytes(buffer, stored, input_next, input_next + piece)) return false;
-        input_next += piece;
+        if (!gather_bytes(buffer, stored, in.next, in.next + piece)) return false;
+        in.next += piece;
         stored += piece;
     }
     return true;
 }
 
 // Bytes left in the current block.
-std::size_t left_in_block() { return static_cast<std::size_t>(input_end - input_next); }
+std::size_t left_in_block(const input_stream& in) { return static_cast<std::size_t>(in.end - in.next); }
 
 // A length field: signed 32-bit, two's complement, least significant byte
 // first, whatever the byte order of the machine.
@@ -64,13 +65,13 @@ std::int32_t decode_length(const unsigned char field[LENGTH_FIELD_SIZE]) {
 }
 
 // Reads a length field into field.  Returns false when the input ends first.
-bool read_length_field(unsigned char field[LENGTH_FIELD_SIZE]) {
-    if (input_end - input_next >= static_cast<std::ptrdiff_t>(LENGTH_FIELD_SIZE)) {
-        std::memcpy(field, input_next, LENGTH_FIELD_SIZE);
-        input_next += LENGTH_FIELD_SIZE;
+bool read_length_field(input_stream& in, unsigned char field[LENGTH_FIELD_SIZE]) {
+    if (in.end - in.next >= static_cast<std::ptrdiff_t>(LENGTH_FIELD_SIZE)) {
+        std::memcpy(field, in.next, LENGTH_FIELD_SIZE);
+        in.next += LENGTH_FIELD_SIZE;
         return true;
     }
-    return read_input(field, LENGTH_FIELD_SIZE) == LENGTH_FIELD_SIZE;
+    return read_input(in, field, LENGTH_FIELD_SIZE) == LENGTH_FIELD_SIZE;
 }
 
 }  // namespace
@@ -78,19 +79,20 @@ bool read_length_field(unsigned char field[LENGTH_FIELD_SIZE]) {
 read_result read_fixed_record(record_buffer& buffer, std::int32_t& count) {
     // The command line admits no negative size; should one arrive anyway it
     // reads nothing, like a size of 0.
+    input_stream& in = *buffer.input;
     std::size_t size = count > 0 ? static_cast<std::size_t>(count) : 0;
     if (size == 0) return read_result::end;
-    if (input_available() == 0) return ended_at_boundary();
-    if (left_in_block() >= size) {
+    if (input_available(in) == 0) return ended_at_boundary(in);
+    if (left_in_block(in) >= size) {
         // The common case: the whole record lies in the block.
-        show_record_in_block(buffer, input_next, size);
-        input_next += size;
+        show_record_in_block(buffer, in.next, size);
+        in.next += size;
         return read_result::record;
     }
     std::size_t got;
     if (!gather_record_bytes(buffer, size, got)) return read_result::out_of_memory;
     if (got < size) {
-        if (input_failed()) return read_result::read_error;
+        if (input_failed(in)) return read_result::read_error;
         return malformed_record(buffer,
                                 "ERROR: partial record read. Specified recordsize: %d. %d bytes actually read.\n",
                                 static_cast<int>(size), static_cast<int>(got));
@@ -112,21 +114,22 @@ read_result check_trailing_length(record_buffer& buffer, std::int32_t length,
 }  // namespace
 
 read_result read_variable_record(record_buffer& buffer, std::int32_t& count) {
+    input_stream& in = *buffer.input;
     unsigned char field[LENGTH_FIELD_SIZE];
     // Fewer than four bytes after the last frame are no frame at all.
-    if (!read_length_field(field)) return ended_at_boundary();
+    if (!read_length_field(in, field)) return ended_at_boundary(in);
     std::int32_t length = decode_length(field);
     count = length;  // kept as the readers have always given it; nothing reads it
     if (length < 0) return malformed_record(buffer, "Invalid record length %d.\n", static_cast<int>(length));
     auto size = static_cast<std::size_t>(length);
 
-    if (size > 0 && left_in_block() >= size + LENGTH_FIELD_SIZE) {
+    if (size > 0 && left_in_block(in) >= size + LENGTH_FIELD_SIZE) {
         // The common case: the record and its trailing length lie in the
         // block, and the record is shown where it lies.
-        const unsigned char* record = input_next;
+        const unsigned char* record = in.next;
         read_result checked = check_trailing_length(buffer, length, record + size);
         if (checked != read_result::record) return checked;
-        input_next = record + size + LENGTH_FIELD_SIZE;
+        in.next = record + size + LENGTH_FIELD_SIZE;
         show_record_in_block(buffer, record, size);
         return read_result::record;
     }
@@ -134,13 +137,13 @@ read_result read_variable_record(record_buffer& buffer, std::int32_t& count) {
     std::size_t got;
     if (!gather_record_bytes(buffer, size, got)) return read_result::out_of_memory;
     if (got < size) {
-        if (input_failed()) return read_result::read_error;
+        if (input_failed(in)) return read_result::read_error;
         return malformed_record(buffer, "Not enough data read. Expected %d bytes, read %d.\n",
                                 static_cast<int>(length), static_cast<int>(got));
     }
     if (!show_gathered_record(buffer, size)) return read_result::out_of_memory;
-    if (!read_length_field(field)) {
-        if (input_failed()) return read_result::read_error;
+    if (!read_length_field(in, field)) {
+        if (input_failed(in)) return read_result::read_error;
         return missing_trailing_length(buffer);
     }
     return check_trailing_length(buffer, length, field);

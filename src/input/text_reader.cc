@@ -32,19 +32,20 @@ std::size_t without_line_end(const unsigned char* line, std::size_t length) {
 // goes to length.  A line cut short by a failing input or output is no
 // record.
 read_result gather_line(record_buffer& buffer, std::size_t& length) {
+    input_stream& in = *buffer.input;
     std::size_t stored = 0;
-    while (input_available() != 0) {
-        const unsigned char* newline = next_newline(input_next);
-        if (!gather_bytes(buffer, stored, input_next, newline)) return read_result::out_of_memory;
-        stored += static_cast<std::size_t>(newline - input_next);
-        input_next = newline;
-        if (newline != input_end) {
-            ++input_next;
+    while (input_available(in) != 0) {
+        const unsigned char* newline = next_newline(in, in.next);
+        if (!gather_bytes(buffer, stored, in.next, newline)) return read_result::out_of_memory;
+        stored += static_cast<std::size_t>(newline - in.next);
+        in.next = newline;
+        if (newline != in.end) {
+            ++in.next;
             length = without_line_end(buffer.storage.bytes, stored);
             return read_result::record;
         }
     }
-    if (input_failed()) return read_result::read_error;
+    if (input_failed(in)) return read_result::read_error;
     // The last line of the input, without a newline, keeps all its bytes.
     length = stored;
     return read_result::record;
@@ -53,13 +54,14 @@ read_result gather_line(record_buffer& buffer, std::size_t& length) {
 }  // namespace
 
 read_result read_text_record(record_buffer& buffer, std::int32_t& count) {
-    if (input_available() == 0) return ended_at_boundary();
-    const unsigned char* line = input_next;
-    const unsigned char* newline = next_newline(line);
+    input_stream& in = *buffer.input;
+    if (input_available(in) == 0) return ended_at_boundary(in);
+    const unsigned char* line = in.next;
+    const unsigned char* newline = next_newline(in, line);
     std::size_t length = 0;
-    if (newline != input_end) {
+    if (newline != in.end) {
         // The common case: the whole line lies in the block.
-        input_next = newline + 1;
+        in.next = newline + 1;
         length = without_line_end(line, static_cast<std::size_t>(newline - line));
         if (length != 0) show_record_in_block(buffer, line, length);
     } else {

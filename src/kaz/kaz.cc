@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
 
 #include "input/record_reader.h"
 #include "messages/exit_status.h"
@@ -52,6 +55,16 @@ const char HELP[] =
     "\n"
     "Full documentation: man kaz\n";
 
+// One run of kaz: its input, its output, its messages and its record
+// buffer, which it owns.
+struct kaz_run {
+    input_stream in;
+    output_stream out;
+    descriptor_sink standard_output{STANDARD_OUTPUT};
+    message_context messages;
+    record_buffer buffer;
+};
+
 // Whether what goes to standard output is seen where standard error is: on
 // a terminal, or in the same file.
 bool output_seen_with_errors() {
@@ -64,31 +77,29 @@ bool output_seen_with_errors() {
 // and also to standard error behind "kaz: ", unless standard output is a
 // terminal or the same file as standard error: there the person already
 // sees it once.
-void write_fault(const char* text, std::size_t size) {
-    write_output(text, size);
+void write_fault(kaz_run& run, const char* text, std::size_t size) {
+    write_output(run.out, text, size);
     if (output_seen_with_errors()) return;
-    write_message_prefix();
-    write_to_standard_error(text, size);
+    say(run.messages, std::string(text, size).c_str());
 }
 
 // Ends the run: hands on the output, and says what failed, if anything,
 // after what the run said itself.  Returns the status to exit with.
-int end_run(int status) {
-    flush_output();
-    if (int failed = output_failure()) {
-        report_system_error("write error", failed);
+int end_run(kaz_run& run, int status) {
+    flush_output(run.out);
+    if (int failed = output_failure(run.out)) {
+        report_system_error(run.messages, "write error", failed);
         return STATUS_FAILURE;
     }
     // Some file systems report a failed write only when the file is closed.
-    if (standard_output_written() && kaz_close(STANDARD_OUTPUT) != 0 && errno != EINTR) {
-        report_system_error("write error", errno);
+    if (run.standard_output.written && kaz_close(STANDARD_OUTPUT) != 0 && errno != EINTR) {
+        report_system_error(run.messages, "write error", errno);
         return STATUS_FAILURE;
     }
     // An input that a text-mode stream cut short is a failure too, said
     // after everything translated before it.
-    if (const char* cut = input_cut_short()) {
-        write_message_prefix();
-        write_to_standard_error(cut, std::strlen(cut));
+    if (const char* cut = input_cut_short(run.in)) {
+        say(run.messages, cut);
         if (status == STATUS_SUCCESS) status = STATUS_FAILURE;
     }
     return status;
@@ -97,31 +108,32 @@ int end_run(int status) {
 // Writes the text that the command line asks for instead of a run, and
 // returns the status to end with.  A refused command line is first said
 // in one line on standard error.
-int answer_request(option_request request, const option_fault& fault) {
+int answer_request(kaz_run& run, option_request request, const option_fault& fault) {
+    output_stream& out = run.out;
     switch (request) {
         case option_request::fault: {
             char reason[512];
             describe_fault(fault, "kaz", reason, sizeof reason);
-            say(reason);
-            write_fault(USAGE, sizeof USAGE - 1);
+            say(run.messages, reason);
+            write_fault(run, USAGE, sizeof USAGE - 1);
             return STATUS_COMMAND_LINE;
         }
         case option_request::usage:
-            write_output(USAGE, sizeof USAGE - 1);
+            write_output(out, USAGE, sizeof USAGE - 1);
             return STATUS_COMMAND_LINE;
         case option_request::version:
-            write_string("\nProgram: ");
-            write_string(IDENTIFICATION_STRING + IDENTIFICATION_MARKER_LENGTH);
-            write_string("\n");
+            write_string(out, "\nProgram: ");
+            write_string(out, IDENTIFICATION_STRING + IDENTIFICATION_MARKER_LENGTH);
+            write_string(out, "\n");
             return STATUS_COMMAND_LINE;
         case option_request::help:
-            write_output(HELP, sizeof HELP - 1);
+            write_output(out, HELP, sizeof HELP - 1);
             return STATUS_SUCCESS;
         case option_request::long_version:
-            write_string("kaz ");
-            write_string(program_version());
-            write_string("\n");
-            write_string(LICENCE_LINES);
+            write_string(out, "kaz ");
+            write_string(out, program_version());
+            write_string(out, "\n");
+            write_string(out, LICENCE_LINES);
             return STATUS_SUCCESS;
         case option_request::run:
             break;
@@ -131,20 +143,20 @@ int answer_request(option_request request, const option_fault& fault) {
 
 // Says how the translation ended, when it did not end at the end of the
 // input, and returns the status.
-int report_translation(const translation& done, const record_buffer& buffer) {
+int report_translation(kaz_run& run, const translation& done) {
     if (done.ended == read_result::end) return STATUS_SUCCESS;
     // What was translated goes out first; should that fail, the write error
     // is all there is to say.
-    if (!flush_output()) return STATUS_FAILURE;
+    if (!flush_output(run.out)) return STATUS_FAILURE;
     switch (done.ended) {
         case read_result::malformed:
-            write_fault(buffer.diagnostic, buffer.diagnostic_size);
+            write_fault(run, run.buffer.diagnostic, run.buffer.diagnostic_size);
             break;
         case read_result::read_error:
-            if (input_error() != 0) report_system_error("read error", input_error());
+            if (input_error(run.in) != 0) report_system_error(run.messages, "read error", input_error(run.in));
             break;
         case read_result::out_of_memory:
-            report_out_of_memory();
+            report_out_of_memory(run.messages);
             break;
         case read_result::end:
         case read_result::record:
@@ -156,28 +168,29 @@ int report_translation(const translation& done, const record_buffer& buffer) {
 }  // namespace
 
 int run_kaz(int argc, const char* const* argv) {
-    set_program_name("kaz");
-    // The one record buffer, allocated before anything else, as the run
+    // The run's buffers, allocated before anything else, as the run
     // settings' defaults are set.
-    record_buffer buffer;
-    if (!allocate_record_buffer(buffer)) {
-        report_out_of_memory();
+    std::unique_ptr<kaz_run> run(new (std::nothrow) kaz_run);
+    if (!run || !allocate_record_buffer(run->buffer)) {
+        report_out_of_memory(message_context{});
         return STATUS_FAILURE;
     }
+    use_output_sink(run->out, sink_to_descriptor(run->standard_output));
     record_options decided;
     option_fault fault;
     option_request request = scan_options(argc, argv, PLAIN_GRAMMAR, decided, fault);
+    int status;
     if (request != option_request::run) {
-        release_record_buffer(buffer);
-        return end_run(answer_request(request, fault));
+        status = end_run(*run, answer_request(*run, request, fault));
+    } else {
+        record_reader reader = start_reading(run->buffer, run->in, decided.form, STANDARD_INPUT, &run->out);
+        // The count: the record size for fixed-length records; the other
+        // readers store each record's length in it.
+        std::int32_t count = decided.record_size;
+        translation done = translate_records(reader, run->buffer, count, run->out);
+        status = end_run(*run, report_translation(*run, done));
     }
-    record_reader reader = start_reading(decided.form, STANDARD_INPUT);
-    // The count: the record size for fixed-length records; the other readers
-    // store each record's length in it.
-    std::int32_t count = decided.record_size;
-    translation done = translate_records(reader, buffer, count);
-    int status = end_run(report_translation(done, buffer));
-    release_record_buffer(buffer);
+    release_record_buffer(run->buffer);
     return status;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "layers/stationery.h"
 #include "messages/messages.h"
 
 namespace kaz {
@@ -23,6 +24,10 @@ const char KAZPDF_HELP[] =
     "  -o, --output=FILE  write the PDF to FILE, replacing it only once the new\n"
     "                     PDF is whole (default: standard output, never a\n"
     "                     terminal)\n"
+    "  -d, --directory=DIR  an archive: one PDF for each FILE, in DIR, named\n"
+    "                     after it (report.lis gives DIR/report.pdf)\n"
+    "  -j, --jobs=N       with -d, convert N files at a time (default: the\n"
+    "                     number of processors)\n"
     "      --title=TITLE  the document's title (default: the first file's name)\n"
     "      --paper=NAME   fanfold (14 7/8 x 11 in), fanfold-eur, a3, a4, a5, b4,\n"
     "                     b5, letter, legal, tabloid, executive, a PWG name, or\n"
@@ -48,8 +53,8 @@ const char KAZPDF_HELP[] =
     "\n"
     "Exit status: 0 on success; 1 for a malformed record (the pages before it\n"
     "and the other files are still printed), a failing file, or a listing in\n"
-    "which nothing prints (then no PDF is written); 2 for a command line\n"
-    "kazpdf refuses.\n"
+    "which nothing prints (then no PDF is written), and with -d when any file\n"
+    "failed; 2 for a command line kazpdf refuses.\n"
     "\n"
     "Full documentation: man kazpdf\n";
 
@@ -95,24 +100,39 @@ bool read_pitch(const char* text, std::uint32_t smallest, std::uint32_t largest,
 
 // ---- The options, one row each ----
 
-using option_taker = const char* (*)(kazpdf_options& options, const char* value);
+using option_taker = const char* (*)(kazpdf_command& command, const char* value);
 
-const char* take_output(kazpdf_options& options, const char* value) {
+const char* take_output(kazpdf_command& command, const char* value) {
     if (*value == '\0') return "the output file's name is empty";
-    options.output = value;
+    command.job.output = value;
     return nullptr;
 }
 
-const char* take_title(kazpdf_options& options, const char* value) {
-    options.title = value;
-    options.titled = true;
+const char* take_directory(kazpdf_command& command, const char* value) {
+    if (*value == '\0') return "the directory's name is empty";
+    command.directory = value;
     return nullptr;
 }
 
-const char* take_paper(kazpdf_options& options, const char* value) {
-    switch (look_up_paper(value, options.paper)) {
+const char* take_jobs(kazpdf_command& command, const char* value) {
+    std::int32_t jobs = 0;
+    if (!read_record_size(value, jobs) || jobs < 1 || jobs > 1024) {
+        return refuse("invalid number of jobs '%s' (a number from 1 to 1024)", value);
+    }
+    command.jobs = static_cast<unsigned>(jobs);
+    return nullptr;
+}
+
+const char* take_title(kazpdf_command& command, const char* value) {
+    command.job.settings.title = value;
+    command.job.settings.titled = true;
+    return nullptr;
+}
+
+const char* take_paper(kazpdf_command& command, const char* value) {
+    switch (look_up_paper(value, command.job.settings.paper)) {
         case paper_answer::found:
-            options.paper_given = true;
+            command.paper_given = true;
             return nullptr;
         case paper_answer::out_of_range:
             return refuse("paper '%s' is smaller or larger than a PDF page may be: 3 to 14400 points each way", value);
@@ -123,104 +143,117 @@ const char* take_paper(kazpdf_options& options, const char* value) {
     return refusal;
 }
 
-const char* take_cpi(kazpdf_options& options, const char* value) {
-    if (read_pitch(value, SMALLEST_CPI, LARGEST_CPI, options.cpi)) return nullptr;
+const char* take_cpi(kazpdf_command& command, const char* value) {
+    if (read_pitch(value, SMALLEST_CPI, LARGEST_CPI, command.job.settings.cpi)) return nullptr;
     return refuse("invalid characters to the inch '%s' (a number from 4 to 20)", value);
 }
 
-const char* take_lpi(kazpdf_options& options, const char* value) {
-    if (read_pitch(value, SMALLEST_LPI, LARGEST_LPI, options.lpi)) return nullptr;
+const char* take_lpi(kazpdf_command& command, const char* value) {
+    if (read_pitch(value, SMALLEST_LPI, LARGEST_LPI, command.job.settings.lpi)) return nullptr;
     return refuse("invalid lines to the inch '%s' (a number from 2 to 12)", value);
 }
 
-const char* take_stationery(kazpdf_options& options, const char* value) {
-    if (find_stationery(value, options.stationery)) return nullptr;
+const char* take_stationery(kazpdf_command& command, const char* value) {
+    if (find_stationery(value, command.job.settings.stationery)) return nullptr;
     std::snprintf(refusal, sizeof refusal, "unknown stationery '%s' (%s)", value, stationery_names());
     return refusal;
 }
 
-const char* take_lines(kazpdf_options& options, const char* value) {
-    if (read_lines(value, options.lines)) return nullptr;
+const char* take_lines(kazpdf_command& command, const char* value) {
+    if (read_lines(value, command.job.settings.lines)) return nullptr;
     return refuse("invalid number of lines '%s'", value);
 }
 
-const char* take_holes(kazpdf_options& options, const char*) {
-    options.holes = true;
+const char* take_holes(kazpdf_command& command, const char*) {
+    command.job.settings.holes = true;
     return nullptr;
 }
 
-const char* take_standard_fonts(kazpdf_options& options, const char*) {
-    options.standard_fonts = true;
+const char* take_standard_fonts(kazpdf_command& command, const char*) {
+    command.job.settings.standard_fonts = true;
     return nullptr;
 }
 
-const char* take_portrait(kazpdf_options& options, const char*) {
-    options.turn = orientation::portrait;
+const char* take_portrait(kazpdf_command& command, const char*) {
+    command.job.settings.turn = orientation::portrait;
     return nullptr;
 }
 
-const char* take_landscape(kazpdf_options& options, const char*) {
-    options.turn = orientation::landscape;
+const char* take_landscape(kazpdf_command& command, const char*) {
+    command.job.settings.turn = orientation::landscape;
     return nullptr;
 }
 
-const char* take_verbose(kazpdf_options& options, const char*) {
-    options.verbose = true;
+const char* take_verbose(kazpdf_command& command, const char*) {
+    command.job.settings.verbose = true;
     return nullptr;
 }
 
-// Every long option: its name, whether it takes a value, and what takes
-// it.  The grammar reads the names from here, and -o is --output.
+// Every long option: its name, whether it takes a value, its letter (or
+// 0), and what takes it.  The grammar reads the names and letters from
+// here.
 struct kazpdf_option {
     long_option option;
+    char letter;
     option_taker take;
 };
 
 const kazpdf_option OPTIONS[] = {
-    {{"output", true}, take_output},
-    {{"title", true}, take_title},
-    {{"paper", true}, take_paper},
-    {{"portrait", false}, take_portrait},
-    {{"landscape", false}, take_landscape},
-    {{"lines", true}, take_lines},
-    {{"cpi", true}, take_cpi},
-    {{"lpi", true}, take_lpi},
-    {{"stationery", true}, take_stationery},
-    {{"holes", false}, take_holes},
-    {{"standard-fonts", false}, take_standard_fonts},
-    {{"verbose", false}, take_verbose},
+    {{"output", true}, 'o', take_output},
+    {{"directory", true}, 'd', take_directory},
+    {{"jobs", true}, 'j', take_jobs},
+    {{"title", true}, 0, take_title},
+    {{"paper", true}, 0, take_paper},
+    {{"portrait", false}, 0, take_portrait},
+    {{"landscape", false}, 0, take_landscape},
+    {{"lines", true}, 0, take_lines},
+    {{"cpi", true}, 0, take_cpi},
+    {{"lpi", true}, 0, take_lpi},
+    {{"stationery", true}, 0, take_stationery},
+    {{"holes", false}, 0, take_holes},
+    {{"standard-fonts", false}, 0, take_standard_fonts},
+    {{"verbose", false}, 0, take_verbose},
 };
 constexpr std::size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
 
-// The names alone, as the grammar reads them, ended by a null name.
-struct long_option_names {
+// The names alone, as the grammar reads them, ended by a null name, and
+// the letters that take a value.
+struct option_names {
     long_option names[OPTION_COUNT + 1];
+    char letters[OPTION_COUNT + 1];
 };
-long_option_names make_names() {
-    long_option_names table{};
-    for (std::size_t i = 0; i < OPTION_COUNT; ++i) table.names[i] = OPTIONS[i].option;
+option_names make_names() {
+    option_names table{};
+    std::size_t letters = 0;
+    for (std::size_t i = 0; i < OPTION_COUNT; ++i) {
+        table.names[i] = OPTIONS[i].option;
+        if (OPTIONS[i].letter != 0) table.letters[letters++] = OPTIONS[i].letter;
+    }
     table.names[OPTION_COUNT] = long_option{nullptr, false};
+    table.letters[letters] = '\0';
     return table;
 }
-const long_option_names LONG_OPTIONS = make_names();
+const option_names NAMES = make_names();
 
-// Takes an operand, -o, or a long option.
+// Takes an operand, a letter, or a long option.
 const char* take(void* state, char letter, const char* name, const char* value) {
-    auto& options = *static_cast<kazpdf_options*>(state);
+    auto& command = *static_cast<kazpdf_command*>(state);
     if (letter == 0 && name == nullptr) {
-        options.files.push_back(value);
+        command.job.inputs.push_back(value);
         return nullptr;
     }
-    const char* option = name != nullptr ? name : "output";  // the letter o
     for (const kazpdf_option& known : OPTIONS) {
-        if (std::strcmp(known.option.name, option) == 0) return known.take(options, value);
+        if (name != nullptr ? std::strcmp(known.option.name, name) == 0 : known.letter == letter) {
+            return known.take(command, value);
+        }
     }
     return "an option kazpdf does not know";
 }
 
 }  // namespace
 
-option_request read_kazpdf_options(int argc, const char* const* argv, kazpdf_options& options) {
+option_request read_kazpdf_options(int argc, const char* const* argv, kazpdf_command& command,
+                                   const message_context& messages) {
     // "/" begins an option only on Windows, where options always have; on
     // other systems a path such as /tmp/x.lis is a file.
 #ifdef _WIN32
@@ -228,55 +261,31 @@ option_request read_kazpdf_options(int argc, const char* const* argv, kazpdf_opt
 #else
     constexpr bool SLASH = false;
 #endif
-    option_grammar grammar{SLASH, "o", true, true, true, LONG_OPTIONS.names, take, &options};
+    option_grammar grammar{SLASH, NAMES.letters, true, true, true, NAMES.names, take, &command};
     option_fault fault;
-    option_request request = scan_options(argc, argv, grammar, options.forms, fault);
-    if (request == option_request::run && options.forms.form == input_form::fixed_length &&
-        options.forms.record_size == 0) {
+    option_request request = scan_options(argc, argv, grammar, command.job.settings.forms, fault);
+    if (request == option_request::run && command.job.settings.forms.form == input_form::fixed_length &&
+        command.job.settings.forms.record_size == 0) {
         fault.kind = fault_kind::program;
         fault.message = "the record size must be at least 1";
+        request = option_request::fault;
+    }
+    if (request == option_request::run && command.jobs != 0 && command.directory.empty()) {
+        fault.kind = fault_kind::program;
+        fault.message = "-j goes with -d: it converts several files into a directory at a time";
+        request = option_request::fault;
+    }
+    if (request == option_request::run && !command.directory.empty() && !command.job.output.empty()) {
+        fault.kind = fault_kind::program;
+        fault.message = "-o and -d do not go together: -d names each PDF after its input";
         request = option_request::fault;
     }
     if (request != option_request::fault) return request;
     char text[1024];
     describe_fault(fault, "kazpdf", text, sizeof text);
-    say(text);
-    say("try 'kazpdf --help' for more information");
+    say(messages, text);
+    say(messages, "try 'kazpdf --help' for more information");
     return request;
-}
-
-std::string read_papersize_file(std::FILE* file) {
-    char line[256];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        char word[256];
-        char* hash = std::strchr(line, '#');
-        if (hash != nullptr) *hash = '\0';
-        if (std::sscanf(line, "%255s", word) == 1) return word;
-    }
-    return "";
-}
-
-paper_size default_paper() {
-    paper_size paper{};
-    const char* environment = std::getenv("PAPERSIZE");
-    if (environment != nullptr && *environment != '\0') {
-        if (find_paper(environment, paper)) return paper;
-        say_formatted("paper '%s' from PAPERSIZE is not one kazpdf knows; asking /etc/papersize", environment);
-    }
-#ifndef _WIN32
-    // Debian's convention: the first word of /etc/papersize that is not a
-    // comment.
-    if (std::FILE* file = std::fopen("/etc/papersize", "r")) {
-        std::string name = read_papersize_file(file);
-        std::fclose(file);
-        if (!name.empty()) {
-            if (find_paper(name.c_str(), paper)) return paper;
-            say_formatted("paper '%s' from /etc/papersize is not one kazpdf knows; using a4", name.c_str());
-        }
-    }
-#endif
-    find_paper("a4", paper);
-    return paper;
 }
 
 }  // namespace kaz

@@ -61,18 +61,18 @@ std::size_t expand_tabs_into(const unsigned char* text, std::size_t length, mark
     }
 }
 
-void expand_tabs(const record_buffer& buffer) {
+void expand_tabs(output_stream& out, const record_buffer& buffer) {
     const unsigned char* text = buffer.record + 1;
     std::size_t length = buffer.text_length;
     std::int64_t column = 0;
     for (std::size_t done = 0; done < length;) {
         std::size_t piece = length - done < TEXT_PIECE ? length - done : TEXT_PIECE;
-        commit_output(expand_tabs_into(text + done, piece, buffer.text_marks, column, output_room()));
+        commit_output(out, expand_tabs_into(text + done, piece, buffer.text_marks, column, output_room(out)));
         done += piece;
     }
 }
 
-void expand_tabs_by_characters(const record_buffer& buffer) {
+void expand_tabs_by_characters(output_stream& stream, const record_buffer& buffer) {
     const unsigned char* text = buffer.record + 1;
     std::size_t length = buffer.text_length;
     std::int64_t column = 0;
@@ -82,7 +82,7 @@ void expand_tabs_by_characters(const record_buffer& buffer) {
     };
     for (std::size_t done = 0; done < length;) {
         std::size_t piece = length - done < TEXT_PIECE ? length - done : TEXT_PIECE;
-        unsigned char* out = output_room();
+        unsigned char* out = output_room(stream);
         std::size_t written = 0;
         for (std::size_t i = done; i < done + piece; ++i) {
             unsigned char byte = text[i];
@@ -111,7 +111,7 @@ void expand_tabs_by_characters(const record_buffer& buffer) {
             }
             out[written++] = byte;
         }
-        commit_output(written);
+        commit_output(stream, written);
         done += piece;
     }
 }

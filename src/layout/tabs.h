@@ -11,6 +11,7 @@
 
 #include "input/record_reader.h"
 #include "stream/byte_marks.h"
+#include "stream/output.h"
 #include "stream/sizes.h"
 
 namespace kaz {
@@ -49,7 +50,7 @@ std::size_t expand_tabs_into(const unsigned char* text, std::size_t length, mark
 // into the output buffer, TEXT_PIECE bytes of text at a time.  Every other
 // byte stays as it is; the carriage-control character is not written.  Time
 // is linear in the text's length, however many tabs it holds.
-void expand_tabs(const record_buffer& buffer);
+void expand_tabs(output_stream& out, const record_buffer& buffer);
 
 // How the columns of a record's text are counted.
 enum class column_rule {
@@ -60,7 +61,7 @@ enum class column_rule {
 
 // expand_tabs, with columns counted as characters.  Time is linear in the
 // text's length.
-void expand_tabs_by_characters(const record_buffer& buffer);
+void expand_tabs_by_characters(output_stream& out, const record_buffer& buffer);
 
 }  // namespace kaz
 

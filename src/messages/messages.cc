@@ -1,8 +1,11 @@
+// What the programs say on standard error: each message put together
+// whole and written in one write.
 #include "messages/messages.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #ifdef _WIN32
 #include <io.h>
@@ -18,18 +21,28 @@ namespace {
 
 constexpr int STANDARD_ERROR = 2;
 
-// The program's name, before every message.
-const char* the_program = "kaz";
-
-// The input being read, or nullptr.
-const char* the_input = nullptr;
-
-void write_text(const char* text) { write_to_standard_error(text, std::strlen(text)); }
+// Formats into a string.
+std::string formatted(const char* format, std::va_list arguments) {
+    char text[1024];
+    std::va_list again;
+    va_copy(again, arguments);
+    int length = std::vsnprintf(text, sizeof text, format, arguments);
+    if (length < 0) {
+        va_end(again);
+        return "";
+    }
+    if (static_cast<std::size_t>(length) < sizeof text) {
+        va_end(again);
+        return std::string(text, static_cast<std::size_t>(length));
+    }
+    std::string long_text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(&long_text[0], long_text.size(), format, again);
+    va_end(again);
+    long_text.resize(static_cast<std::size_t>(length));
+    return long_text;
+}
 
 }  // namespace
-
-void set_program_name(const char* name) { the_program = name; }
-void set_input_name(const char* name) { the_input = name; }
 
 void write_to_standard_error(const char* text, std::size_t size) {
     while (size > 0) {
@@ -41,48 +54,42 @@ void write_to_standard_error(const char* text, std::size_t size) {
     }
 }
 
-void write_message_prefix() {
-    write_text(the_program);
-    write_text(": ");
-    if (the_input != nullptr) {
-        write_text(the_input);
-        write_text(": ");
+void tell(const message_context& context, severity weight, const char* text, std::uint64_t record) {
+    std::string line;
+    if (context.style == message_style::cups) {
+        line = weight == severity::fault ? "ERROR: " : weight == severity::warning ? "WARNING: " : "INFO: ";
+        if (context.input != nullptr) line += std::string(context.input) + ": ";
+    } else {
+        line = std::string(context.program) + ": ";
+        if (context.input != nullptr) line += std::string(context.input) + ": ";
+        if (weight == severity::warning) line += "warning: ";
     }
+    if (record != 0) line += "record " + std::to_string(record) + ": ";
+    line += text;
+    if (line.empty() || line.back() != '\n') line += '\n';
+    write_to_standard_error(line.data(), line.size());
 }
 
-void say(const char* text, std::uint64_t record) {
-    write_message_prefix();
-    if (record != 0) {
-        char place[40];
-        std::snprintf(place, sizeof place, "record %llu: ", static_cast<unsigned long long>(record));
-        write_text(place);
-    }
-    std::size_t size = std::strlen(text);
-    write_to_standard_error(text, size);
-    if (size == 0 || text[size - 1] != '\n') write_text("\n");
-}
-
-void say_formatted(const char* format, ...) {
-    char text[1024];
+void say_formatted(const message_context& context, const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
-    int length = std::vsnprintf(text, sizeof text, format, arguments);
+    std::string text = formatted(format, arguments);
     va_end(arguments);
-    if (length < 0) return;
-    say(text);
+    say(context, text.c_str());
 }
 
-void report_system_error(const char* what, int error_number) {
-    write_message_prefix();
-    write_text(what);
-    write_text(": ");
-    write_text(std::strerror(error_number));
-    write_text("\n");
+void warn_formatted(const message_context& context, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::string text = formatted(format, arguments);
+    va_end(arguments);
+    warn(context, text.c_str());
 }
 
-void report_out_of_memory() {
-    write_message_prefix();
-    write_text("memory exhausted\n");
+void report_system_error(const message_context& context, const char* what, int error_number) {
+    say_formatted(context, "%s: %s", what, std::strerror(error_number));
 }
+
+void report_out_of_memory(const message_context& context) { say(context, "memory exhausted"); }
 
 }  // namespace kaz

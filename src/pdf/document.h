@@ -17,7 +17,7 @@
 #include "pdf/fonts.h"
 #include "pdf/objects.h"
 #include "pdf/painter.h"
-#include "pdf/sheet.h"
+#include "printer/sheet.h"
 
 namespace kaz {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/geometry.h"
+#include "printer/geometry.h"
 
 namespace kaz {
 

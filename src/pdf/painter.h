@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "pdf/deflate_stream.h"
-#include "pdf/sheet.h"
+#include "printer/sheet.h"
 
 namespace kaz {
 

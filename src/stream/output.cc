@@ -1,4 +1,4 @@
-// Buffered output and the standard output sink.
+// Buffered output and the descriptor sink.
 #include "stream/output.h"
 
 #include <cerrno>
@@ -8,23 +8,23 @@
 
 namespace kaz {
 
-unsigned char output_buffer[OUTPUT_BUFFER_SIZE + OUTPUT_SLACK];
-std::size_t output_used = 0;
-
-// ---- Standard output ----
-
 namespace {
 
-// Set once anything has reached standard output.
-bool written_to_standard_output = false;
-
-// Writes size bytes to standard output.
-int write_to_standard_output(void*, const unsigned char* bytes, std::size_t size) {
-    int failed = write_to_descriptor(STANDARD_OUTPUT, bytes, size);
+// Writes size bytes to a descriptor sink.
+int write_to_sink(void* state, const unsigned char* bytes, std::size_t size) {
+    auto& sink = *static_cast<descriptor_sink*>(state);
+    int failed = write_to_descriptor(sink.descriptor, bytes, size);
     // Even a write that failed may have put some bytes out, whose closing
     // must be checked: the first bytes' failure is reported either way.
-    written_to_standard_output = true;
+    sink.written = true;
     return failed;
+}
+
+// Hands size bytes to the sink, unless it has failed before: then the
+// bytes are dropped, as nothing further can reach it.
+void hand_on(output_stream& out, const unsigned char* bytes, std::size_t size) {
+    if (out.failure != 0 || size == 0) return;
+    out.failure = out.sink.take(out.sink.state, bytes, size);
 }
 
 }  // namespace
@@ -47,63 +47,40 @@ int write_to_descriptor(int descriptor, const void* bytes, std::size_t size) {
     return 0;
 }
 
-const output_sink standard_output_sink = {write_to_standard_output, nullptr};
+output_sink sink_to_descriptor(descriptor_sink& sink) { return output_sink{write_to_sink, &sink}; }
 
-bool standard_output_written() { return written_to_standard_output; }
-
-namespace {
-
-// The sink that output goes to.
-output_sink sink = standard_output_sink;
-
-// The error number of the sink's first failure; 0 while it takes all.
-int failure = 0;
-
-// Hands size bytes to the sink, unless it has failed before: then the
-// bytes are dropped, as nothing further can reach it.
-void hand_on(const unsigned char* bytes, std::size_t size) {
-    if (failure != 0 || size == 0) return;
-    failure = sink.take(sink.state, bytes, size);
+void use_output_sink(output_stream& out, const output_sink& sink) {
+    out.sink = sink;
+    out.failure = 0;
 }
 
-}  // namespace
-
-void use_output_sink(const output_sink& chosen) {
-    sink = chosen;
-    failure = 0;
+void write_full_buffers(output_stream& out) {
+    std::size_t whole = out.used - out.used % OUTPUT_BUFFER_SIZE;
+    out.used -= whole;
+    hand_on(out, out.buffer, whole);
+    std::memmove(out.buffer, out.buffer + whole, out.used);
 }
 
-int output_failure() { return failure; }
-
-// ---- The buffer ----
-
-void write_full_buffers() {
-    std::size_t whole = output_used - output_used % OUTPUT_BUFFER_SIZE;
-    output_used -= whole;
-    hand_on(output_buffer, whole);
-    std::memmove(output_buffer, output_buffer + whole, output_used);
-}
-
-void write_long_output(const void* bytes, std::size_t size) {
+void write_long_output(output_stream& out, const void* bytes, std::size_t size) {
     // A piece at a time through the buffer, so that the sink takes whole
     // buffers from the same few pages.
     const auto* from = static_cast<const unsigned char*>(bytes);
     while (size > 0) {
         std::size_t piece = size < OUTPUT_SLACK ? size : OUTPUT_SLACK;
-        std::memcpy(output_room(), from, piece);
-        commit_output(piece);
+        std::memcpy(output_room(out), from, piece);
+        commit_output(out, piece);
         from += piece;
         size -= piece;
     }
 }
 
-void write_string(const char* text) { write_output(text, std::strlen(text)); }
+void write_string(output_stream& out, const char* text) { write_output(out, text, std::strlen(text)); }
 
-bool flush_output() {
-    std::size_t size = output_used;
-    output_used = 0;
-    hand_on(output_buffer, size);
-    return failure == 0;
+bool flush_output(output_stream& out) {
+    std::size_t size = out.used;
+    out.used = 0;
+    hand_on(out, out.buffer, size);
+    return out.failure == 0;
 }
 
 }  // namespace kaz

@@ -1,11 +1,11 @@
 // Buffered output.  Translated bytes are gathered in one large buffer and
-// handed on in whole buffers to the output sink: standard output for kaz,
-// or a page printer for kazpdf.
+// handed on in whole buffers to the output's sink: a descriptor for kaz, or
+// a page printer for kazpdf.
 //
 // A sink that cannot take its bytes says so; the buffer then drops all
 // later output and remembers the failure, and the program asks for it
 // (output_failure) when it decides how to end.  Nothing here ends the
-// process.
+// process.  An output is a value that its job owns.
 #ifndef KAZ_STREAM_OUTPUT_H
 #define KAZ_STREAM_OUTPUT_H
 
@@ -26,64 +26,69 @@ struct output_sink {
     void* state;
 };
 
-// Standard output, written as it goes.
-extern const output_sink standard_output_sink;
-
 // Writes size bytes to descriptor, through short writes and interruptions.
 // Returns 0, or the error number of a failure.
 int write_to_descriptor(int descriptor, const void* bytes, std::size_t size);
 
-// Sends all later output to sink (standard_output_sink until then), and
-// forgets any earlier failure.
-void use_output_sink(const output_sink& sink);
+// A descriptor as a sink, written as it goes, which remembers whether
+// anything reached it (so that closing it can report a late write error).
+struct descriptor_sink {
+    int descriptor;
+    bool written = false;
+};
+output_sink sink_to_descriptor(descriptor_sink& sink);
 
-// The buffer, with OUTPUT_SLACK bytes of room behind OUTPUT_BUFFER_SIZE.
-extern unsigned char output_buffer[OUTPUT_BUFFER_SIZE + OUTPUT_SLACK];
+// An output: its buffer, with OUTPUT_SLACK bytes of room behind
+// OUTPUT_BUFFER_SIZE, and its sink.
+struct output_stream {
+    alignas(INPUT_ALIGNMENT) unsigned char buffer[OUTPUT_BUFFER_SIZE + OUTPUT_SLACK];
+    // Bytes waiting in the buffer: always fewer than OUTPUT_BUFFER_SIZE
+    // between calls, so that at least OUTPUT_SLACK bytes of room follow them.
+    std::size_t used = 0;
+    output_sink sink = {nullptr, nullptr};
+    int failure = 0;  // the error number of the sink's first failure; 0
+                      // while it has taken everything
+};
 
-// Bytes waiting in the buffer: always fewer than OUTPUT_BUFFER_SIZE between
-// calls, so that at least OUTPUT_SLACK bytes of room follow them.
-extern std::size_t output_used;
+// Sends all later output to sink, and forgets any earlier failure.
+void use_output_sink(output_stream& out, const output_sink& sink);
 
 // Hands on the whole buffers that the buffered bytes fill, and moves the
 // rest to the buffer's front.
-void write_full_buffers();
+void write_full_buffers(output_stream& out);
 
 // Where the next output byte goes; there is room for OUTPUT_SLACK bytes.
-inline unsigned char* output_room() { return output_buffer + output_used; }
+inline unsigned char* output_room(output_stream& out) { return out.buffer + out.used; }
 
 // Takes the size bytes just put at output_room (at most OUTPUT_SLACK).
-inline void commit_output(std::size_t size) {
-    output_used += size;
-    if (output_used >= OUTPUT_BUFFER_SIZE) write_full_buffers();
+inline void commit_output(output_stream& out, std::size_t size) {
+    out.used += size;
+    if (out.used >= OUTPUT_BUFFER_SIZE) write_full_buffers(out);
 }
 
 // Appends bytes of any size; the long way for more than OUTPUT_SLACK.
-void write_long_output(const void* bytes, std::size_t size);
+void write_long_output(output_stream& out, const void* bytes, std::size_t size);
 
 // Appends bytes to the output.
-inline void write_output(const void* bytes, std::size_t size) {
+inline void write_output(output_stream& out, const void* bytes, std::size_t size) {
     if (size > OUTPUT_SLACK) {
-        write_long_output(bytes, size);
+        write_long_output(out, bytes, size);
         return;
     }
-    std::memcpy(output_room(), bytes, size);
-    commit_output(size);
+    std::memcpy(output_room(out), bytes, size);
+    commit_output(out, size);
 }
 
 // Appends a NUL-terminated string, without its NUL.
-void write_string(const char* text);
+void write_string(output_stream& out, const char* text);
 
 // Hands all buffered output to the sink now.  Returns false when the sink
 // has failed, now or before.
-bool flush_output();
+bool flush_output(output_stream& out);
 
 // The error number of the sink's first failure, or 0 while it has taken
 // everything.
-int output_failure();
-
-// Whether anything has reached standard output (through
-// standard_output_sink), so that closing it can report a late write error.
-bool standard_output_written();
+inline int output_failure(const output_stream& out) { return out.failure; }
 
 }  // namespace kaz
 

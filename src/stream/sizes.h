@@ -82,6 +82,11 @@ static_assert(INPUT_BLOCK_SIZE % MARK_GROUP == 0, "the block size is a multiple 
 // Words of each set of marks of a block.
 constexpr std::size_t INPUT_MARK_WORDS = INPUT_BLOCK_SIZE / MARK_GROUP;
 
+// The boundary that the input block, its marks and the output buffer stand
+// on: a cache line, and the widest vector load the marking makes.
+constexpr std::size_t INPUT_ALIGNMENT = 64;
+static_assert(INPUT_ALIGNMENT % 32 == 0, "the buffers' boundary holds the widest vector load");
+
 // Room behind the input block that may be read.
 constexpr std::size_t INPUT_BLOCK_SLACK = READ_PAST;
 static_assert(INPUT_BLOCK_SLACK >= READ_PAST, "the input block has room for every read past its data");

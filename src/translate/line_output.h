@@ -20,9 +20,9 @@ struct line_advance {
 };
 
 // Appends the advance before a record's line.
-inline void write_advance(const line_advance& advance) {
-    std::memcpy(output_room(), advance.bytes, sizeof advance.bytes);
-    commit_output(advance.size);
+inline void write_advance(output_stream& out, const line_advance& advance) {
+    std::memcpy(output_room(out), advance.bytes, sizeof advance.bytes);
+    commit_output(out, advance.size);
 }
 
 // Puts a record's line at out, which has OUTPUT_SLACK bytes of room: its
@@ -39,13 +39,13 @@ inline std::size_t put_line(unsigned char* out, const line_advance& advance, con
 // input block or in record storage, or is the text of a constant record, and
 // so may be read READ_PAST bytes far (sizes.h).  Called for every record, so
 // the common case is one store, one straight copy and one count.
-inline void write_line(const line_advance& advance, const unsigned char* text, std::size_t size) {
+inline void write_line(output_stream& out, const line_advance& advance, const unsigned char* text, std::size_t size) {
     if (size > LONGEST_DIRECT_LINE) {
-        write_advance(advance);
-        write_long_output(text, size);
+        write_advance(out, advance);
+        write_long_output(out, text, size);
         return;
     }
-    commit_output(put_line(output_room(), advance, text, size));
+    commit_output(out, put_line(output_room(out), advance, text, size));
 }
 
 }  // namespace kaz

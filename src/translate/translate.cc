@@ -1,8 +1,6 @@
 #include "translate/translate.h"
 
 #include "layout/tabs.h"
-#include "stream/output.h"
-#include "translate/line_output.h"
 
 namespace kaz {
 
@@ -11,44 +9,89 @@ static_assert(sequences::longest() <= ADVANCE_BYTES, "an advance slot holds the 
 
 namespace {
 
-// What decides the advance before a record, of the record written before
-// it: nothing written yet, a "$" or NUL record (an overprint continues its
-// line), or any other record.
-enum previous_kind { NONE_YET, CONTINUABLE, OTHER, PREVIOUS_KINDS };
-
 constexpr previous_kind kind_of(unsigned char control) {
     return lets_overprint_continue(control) ? CONTINUABLE : OTHER;
 }
 
-// The advance for each carriage-control character after each kind of
-// previous record, worked out at compile time so that the loop only looks
-// it up.
-struct advance_table {
-    line_advance after[PREVIOUS_KINDS][256];
-};
+// asa's sequences: kaz's, without continuation, and with a "+" on the
+// first line as a blank (which kaz's are already).
+constexpr std::string_view asa_sequence(unsigned char control, int previous) {
+    if (previous == NO_PREVIOUS_RECORD) return carriage_control_sequence(control, previous);
+    switch (control) {
+        case '0': return sequences::BLANK_LINE;
+        case '1': return sequences::NEW_PAGE;
+        case '+': return sequences::RETURN;
+        default: return sequences::LINE;
+    }
+}
 
-constexpr advance_table make_advance_table() {
-    advance_table table{};
+template <typename SEQUENCE, typename KIND>
+constexpr control_set make_control_set(SEQUENCE sequence, KIND kind, bool text_to_nul) {
+    control_set set{};
     // A representative previous character of each kind.
     const int previous_of_kind[PREVIOUS_KINDS] = {NO_PREVIOUS_RECORD, '$', ' '};
-    for (int kind = 0; kind < PREVIOUS_KINDS; ++kind) {
+    for (int k = 0; k < PREVIOUS_KINDS; ++k) {
         for (int control = 0; control < 256; ++control) {
-            std::string_view advance =
-                carriage_control_sequence(static_cast<unsigned char>(control), previous_of_kind[kind]);
-            line_advance& entry = table.after[kind][control];
+            std::string_view advance = sequence(static_cast<unsigned char>(control), previous_of_kind[k]);
+            line_advance& entry = set.after[k][control];
             entry.size = static_cast<unsigned char>(advance.size());
             for (std::size_t i = 0; i < advance.size(); ++i) entry.bytes[i] = static_cast<unsigned char>(advance[i]);
         }
     }
-    return table;
+    for (int control = 0; control < 256; ++control) set.kind[control] = kind(static_cast<unsigned char>(control));
+    set.text_to_nul = text_to_nul;
+    return set;
 }
 
-constexpr advance_table ADVANCES = make_advance_table();
+constexpr std::string_view fortran_sequence(unsigned char control, int previous) {
+    return carriage_control_sequence(control, previous);
+}
+constexpr previous_kind asa_kind(unsigned char) { return OTHER; }
+
+// The text of a record, written after its advance.
+inline void write_record(output_stream& out, const control_set& controls, const line_advance& advance,
+                         const record_buffer& buffer, column_rule columns) {
+    if (!controls.text_to_nul) {
+        write_line(out, advance, buffer.record + 1, buffer.record_length - 1);
+        return;
+    }
+    if (buffer.text_has_controls) {
+        write_advance(out, advance);
+        if (columns == column_rule::bytes) {
+            expand_tabs(out, buffer);
+        } else {
+            expand_tabs_by_characters(out, buffer);
+        }
+        return;
+    }
+    write_line(out, advance, buffer.record + 1, buffer.text_length);
+}
 
 }  // namespace
 
-translation translate_records(record_reader reader, record_buffer& buffer, std::int32_t& count, std::uint64_t limit,
-                              column_rule columns) {
+constexpr control_set FORTRAN_CONTROL = make_control_set(fortran_sequence, kind_of, true);
+constexpr control_set ASA_CONTROL = make_control_set(asa_sequence, asa_kind, false);
+
+translation continue_records(record_reader reader, record_buffer& buffer, std::int32_t& count, output_stream& out,
+                             translation_rules rules, previous_kind& previous) {
+    const control_set& controls = *rules.controls;
+    translation done{read_result::record, 0};
+    while ((done.ended = reader(buffer, count)) == read_result::record) {
+        unsigned char control = buffer.record[0];
+        write_record(out, controls, controls.after[previous][control], buffer, rules.columns);
+        previous = controls.kind[control];
+        ++done.records;
+    }
+    return done;
+}
+
+void finish_stream(output_stream& out, previous_kind previous) {
+    if (previous != NONE_YET) write_output(out, "\n", 1);
+}
+
+translation translate_records(record_reader reader, record_buffer& buffer, std::int32_t& count, output_stream& out,
+                              std::uint64_t limit, translation_rules rules) {
+    const control_set& controls = *rules.controls;
     // The kind of the record written last: it decides whether an overprint
     // record returns to the start of the line.
     previous_kind previous = NONE_YET;
@@ -59,22 +102,12 @@ translation translate_records(record_reader reader, record_buffer& buffer, std::
     // holds control bytes.
     while (done.records < limit && (done.ended = reader(buffer, count)) == read_result::record) {
         unsigned char control = buffer.record[0];
-        const line_advance& advance = ADVANCES.after[previous][control];
-        if (buffer.text_has_controls) {
-            write_advance(advance);
-            if (columns == column_rule::bytes) {
-                expand_tabs(buffer);
-            } else {
-                expand_tabs_by_characters(buffer);
-            }
-        } else {
-            write_line(advance, buffer.record + 1, buffer.text_length);
-        }
-        previous = kind_of(control);
+        write_record(out, controls, controls.after[previous][control], buffer, rules.columns);
+        previous = controls.kind[control];
         ++done.records;
     }
     // Line ends go before records, so the last line is still open.
-    if (done.ended == read_result::end && previous != NONE_YET) write_output("\n", 1);
+    if (done.ended == read_result::end) finish_stream(out, previous);
     return done;
 }
 

@@ -1,6 +1,7 @@
-// The translation loop that both programs share: records in, the page's
+// The translation loop that every program shares: records in, the page's
 // bytes out (newlines, form feeds, carriage returns and the text, tabs
-// expanded), to whatever sink the output has.
+// expanded), to whatever sink the output has, by a set of carriage-control
+// rules: kaz's, or POSIX asa's.
 #ifndef KAZ_TRANSLATE_TRANSLATE_H
 #define KAZ_TRANSLATE_TRANSLATE_H
 
@@ -9,6 +10,8 @@
 
 #include "input/record_reader.h"
 #include "layout/tabs.h"
+#include "stream/output.h"
+#include "translate/line_output.h"
 
 namespace kaz {
 
@@ -33,12 +36,52 @@ struct translation {
 // Translates no more than this many records: no limit.
 constexpr std::uint64_t NO_RECORD_LIMIT = ~std::uint64_t{0};
 
-// Reads records with reader and writes their translation to the output,
-// at most limit of them, with tab stops counted by columns.  When the
-// input ends at a record boundary, ends the last line; otherwise the line
-// stays open, as nothing is known of how it ends.
-translation translate_records(record_reader reader, record_buffer& buffer, std::int32_t& count,
-                              std::uint64_t limit = NO_RECORD_LIMIT, column_rule columns = column_rule::bytes);
+// What decides the advance before a record, of the record written before
+// it: nothing written yet, a record that an overprint continues (kaz's "$"
+// and NUL), or any other record.
+enum previous_kind { NONE_YET, CONTINUABLE, OTHER, PREVIOUS_KINDS };
+
+// A set of carriage-control rules, worked out at compile time so that the
+// loop only looks them up.
+struct control_set {
+    line_advance after[PREVIOUS_KINDS][256];  // the advance before a record,
+                                              // by the previous record's
+                                              // kind and its own control
+    previous_kind kind[256];                  // the kind a record makes
+    bool text_to_nul;                         // a record's text ends at its
+                                              // first NUL, and its tabs
+                                              // expand; otherwise the text
+                                              // is all its bytes, as they
+                                              // stand
+};
+
+// kaz's rules (carriage_control_sequence below).
+extern const control_set FORTRAN_CONTROL;
+
+// POSIX asa's: blank, "0", "1" and "+" as kaz has them, a "+" on the first
+// line as a blank, every other character as a blank (no "$" or NUL
+// continuation), and every byte of a line's text as it stands.
+extern const control_set ASA_CONTROL;
+
+// How records are translated.
+struct translation_rules {
+    const control_set* controls = &FORTRAN_CONTROL;
+    column_rule columns = column_rule::bytes;  // how tab stops count
+};
+
+// Reads records with reader and writes their translation to out, at most
+// limit of them.  When the input ends at a record boundary, ends the last
+// line; otherwise the line stays open, as nothing is known of how it ends.
+translation translate_records(record_reader reader, record_buffer& buffer, std::int32_t& count, output_stream& out,
+                              std::uint64_t limit = NO_RECORD_LIMIT, translation_rules rules = translation_rules{});
+
+// The same, going on from a translation that ended at the end of an input,
+// as the next file of one stream of records: the previous record's kind is
+// kept in state (NONE_YET to begin), and the last line stays open for the
+// next file.  finish_stream ends it.
+translation continue_records(record_reader reader, record_buffer& buffer, std::int32_t& count, output_stream& out,
+                             translation_rules rules, previous_kind& state);
+void finish_stream(output_stream& out, previous_kind state);
 
 // ---- The sequences ----
 

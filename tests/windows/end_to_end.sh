@@ -141,6 +141,19 @@ in_cmd() {
         failures=$((failures + 1))
     fi
 }
+# asa.exe beside kaz.exe: POSIX asa's lines, read and written in text mode.
+asa_exe=$(dirname "$exe")/asa.exe
+if [ -f "$asa_exe" ]; then
+    real_exe=$exe
+    exe=$asa_exe
+    check "asa: blank, 0, 1 and + with CR-LF lines" "" ' A\r\n0B\r\n1C\r\n+_\r\n' 'A\r\n\r\nB\r\n\fC\r_\r\n' 0
+    check "asa: tabs stay, a + first is a blank" "" '+A\tB\r\n' 'A\tB\r\n' 0
+    exe=$real_exe
+else
+    echo "FAILED: asa.exe is missing beside $exe"
+    failures=$((failures + 1))
+fi
+
 # The loader hands cmd.exe the command line cmd /c "COMMAND", which is also
 # what the README gives for PowerShell.
 in_cmd "type into a pipe" "type fort.7 | kaz"
@@ -224,6 +237,18 @@ if [ -n "$linux_kazpdf" ]; then
     [ "$status" = 1 ] && [ "$(pdftotext ctrlz.pdf - | tr -d '\f' | tr '\n' ' ')" = "BEFORE AFTER  " ] &&
         [ "$(cat err)" = "$(printf 'kazpdf: ctrlz.txt: a byte 26 (Ctrl-Z) at offset 15 ended the input; 13 bytes after it were not read\r')" ]
     verdict "a byte 26 ends the input, and kazpdf says so"
+    # An archive, two jobs at a time on Windows' own threads: each PDF the
+    # Linux build's.
+    mkdir -p archive_in
+    for i in 1 2 3 4; do printf '1LISTING %s\r\n LINE\r\n' "$i" > archive_in/l$i.lis; done
+    kazpdf_exe --paper=a4 -d archive_out -j 2 archive_in/l1.lis archive_in/l2.lis archive_in/l3.lis archive_in/l4.lis
+    same_archive=yes
+    for i in 1 2 3 4; do
+        "$linux_kazpdf" --paper=a4 archive_in/l$i.lis -o linux_l$i.pdf
+        cmp -s archive_out/l$i.pdf linux_l$i.pdf || same_archive=no
+    done
+    [ "$status" = 0 ] && [ "$same_archive" = yes ]
+    verdict "-d with -j 2: each PDF the Linux build's"
     # A PDF that exists is replaced by the new one; a read-only one is not,
     # and the refusal says why.
     printf '1OLD\r\n' > old.txt

@@ -46,6 +46,8 @@ table() {
 
 imports x86_64-w64-mingw32-objdump "$exe64"
 imports i686-w64-mingw32-objdump "$exe32"
+imports x86_64-w64-mingw32-objdump "$(dirname "$exe64")/asa.exe"
+imports i686-w64-mingw32-objdump "$(dirname "$exe32")/asa.exe"
 if [ -n "$linux_kazpdf" ]; then
     imports x86_64-w64-mingw32-objdump "$(dirname "$exe64")/kazpdf.exe"
     imports i686-w64-mingw32-objdump "$(dirname "$exe32")/kazpdf.exe"

@@ -1,0 +1,12 @@
+// asa: interprets the carriage control of Fortran output, as POSIX has it.
+#include "asa/asa.h"
+
+#ifdef _WIN32
+// cmd.exe hands wildcards on as they are: the C runtime expands them, as a
+// shell would ("kazpdf -d pdf *.lis").
+extern "C" {
+int _dowildcard = -1;
+}
+#endif
+
+int main(int argc, char** argv) { return kaz::run_asa(argc, argv); }

@@ -1,0 +1,74 @@
+#include "engine/assembly.h"
+
+#include <cstdlib>
+
+#include "layers/fold_marks.h"
+#include "layers/tractor_holes.h"
+#include "pdf/archival.h"
+#include "pdf/encoding.h"
+#include "version/version.h"
+
+namespace kaz {
+
+namespace {
+
+// The creation date, from SOURCE_DATE_EPOCH when it is set: decimal digits
+// only, up to the end of the year 9999.
+void read_date(document_information& information, const message_context& messages) {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch == nullptr || *epoch == '\0') return;
+    long long seconds = 0;
+    bool digits = true;
+    for (const char* c = epoch; *c != '\0' && digits; ++c) {
+        digits = *c >= '0' && *c <= '9' && seconds <= LAST_DATE;
+        if (digits) seconds = seconds * 10 + (*c - '0');
+    }
+    if (!digits || seconds > LAST_DATE) {
+        say_formatted(messages, "SOURCE_DATE_EPOCH '%s' is not a count of seconds; no date is written", epoch);
+        return;
+    }
+    information.dated = true;
+    information.date = seconds;
+}
+
+}  // namespace
+
+bool assemble_document(pdf_assembly& assembly, const job_settings& settings, const std::string& title,
+                       const message_context& messages, std::string& error) {
+    pdf_document& document = assembly.document;
+    assembly.information.title = title_text(title);
+    assembly.information.producer = std::string("kazpdf ") + program_version();
+    read_date(assembly.information, messages);
+
+    // PDF/A-2u with the type embedded, unless the standard fonts are asked
+    // for.
+    assembly.text.fonts = &document.fonts;
+    for (int weight = REGULAR; weight < WEIGHTS; ++weight) {
+        font_face face = standard_courier(static_cast<font_weight>(weight));
+        if (!settings.standard_fonts) {
+            if (!load_embedded_font(assembly.embedded[weight], static_cast<font_weight>(weight), error)) return false;
+            face = embedded_font(assembly.embedded[weight]);
+        }
+        assembly.text.weights[weight] = register_font(document.fonts, face);
+    }
+    if (!settings.standard_fonts) {
+        add_archival_part(document, assembly.information);
+        // Text in two-byte codes compresses slowly at zlib's default level;
+        // its fastest level keeps a listing as quick to print as with the
+        // standard fonts' one-byte codes, for about a tenth more bytes.
+        document.content_compression = 1;
+    }
+    bool at_pitch = settings.cpi != 0 || settings.lpi != 0;
+    assembly.paper_drawing = stationery_state{
+        settings.stationery, band_lines_at(at_pitch ? (settings.lpi != 0 ? settings.lpi : PRINTER_LPI) : 0)};
+    if (settings.stationery != stationery_kind::plain) {
+        add_layer(document.painting, stationery_layer(assembly.paper_drawing));
+    }
+    if (settings.holes) add_layer(document.painting, tractor_holes_layer());
+    add_layer(document.painting, text_layer(assembly.text));
+    add_layer(document.painting, fold_marks_layer());
+    add_part(document, information_part(assembly.information));
+    return true;
+}
+
+}  // namespace kaz

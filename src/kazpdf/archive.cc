@@ -1,0 +1,127 @@
+#include "kazpdf/archive.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#ifdef _WIN32
+#include <direct.h>
+#endif
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "engine/files.h"
+#include "messages/exit_status.h"
+#include "stream/system.h"
+#include "stream/workers.h"
+
+namespace kaz {
+
+namespace {
+
+// The jobs of an archive, taken in turn by the workers.
+struct archive_work {
+    std::vector<listing_job> jobs;
+    std::vector<int> statuses;
+    std::atomic<std::size_t> next{0};
+};
+
+void convert_files(void* state) {
+    auto& work = *static_cast<archive_work*>(state);
+    for (;;) {
+        std::size_t index = work.next.fetch_add(1);
+        if (index >= work.jobs.size()) return;
+        work.statuses[index] = print_listing_job(work.jobs[index]).status;
+    }
+}
+
+// Names that are one file in the directory: on Windows, whatever their
+// case.
+std::string folded(const std::string& name) {
+#ifdef _WIN32
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+#else
+    return name;
+#endif
+}
+
+// Makes the directory when it is missing.  Returns 0, or the error number.
+int make_directory(const std::string& path) {
+#ifdef _WIN32
+    if (_mkdir(path.c_str()) == 0 || errno == EEXIST) return 0;
+#else
+    if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return 0;
+#endif
+    return errno;
+}
+
+}  // namespace
+
+std::string archive_name(const std::string& input) {
+    std::string base = base_of(input);
+    std::size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot != 0) base.resize(dot);
+    return base + ".pdf";
+}
+
+int print_archive(const kazpdf_command& command) {
+    const message_context& messages = command.job.messages;
+    if (command.job.inputs.empty()) {
+        say(messages, "-d names each PDF after its input: name the files to convert");
+        return STATUS_USAGE;
+    }
+    std::string directory = command.directory;
+#ifdef _WIN32
+    if (directory.back() != '/' && directory.back() != '\\' && directory.back() != ':') directory += '\\';
+#else
+    if (directory.back() != '/') directory += '/';
+#endif
+    // Every name is settled before anything is written: two inputs of one
+    // name, or standard input, are refused.
+    archive_work work;
+    std::map<std::string, std::string> taken;
+    for (const std::string& input : command.job.inputs) {
+        if (input == "-") {
+            say(messages, "-d names each PDF after its input: standard input has no name");
+            return STATUS_USAGE;
+        }
+        std::string name = archive_name(input);
+        auto [place, fresh] = taken.emplace(folded(name), input);
+        if (!fresh) {
+            say_formatted(messages, "%s and %s would both be written as %s%s: rename one, or convert them apart",
+                          place->second.c_str(), input.c_str(), directory.c_str(), name.c_str());
+            return STATUS_USAGE;
+        }
+        listing_job job = command.job;
+        job.inputs = {input};
+        job.output = directory + name;
+        // The folder is synced once, after the last rename.
+        job.sync_folder = false;
+        work.jobs.push_back(job);
+    }
+    if (int failed = make_directory(command.directory)) {
+        say_formatted(messages, "%s: %s", command.directory.c_str(), std::strerror(failed));
+        return STATUS_FAILURE;
+    }
+    // The strings the jobs name themselves by live in the jobs.
+    for (listing_job& job : work.jobs) job.messages.input = job.inputs.front().c_str();
+    work.statuses.assign(work.jobs.size(), STATUS_SUCCESS);
+    unsigned workers = command.jobs != 0 ? command.jobs : processors();
+    if (workers > work.jobs.size()) workers = static_cast<unsigned>(work.jobs.size());
+    run_workers(workers, convert_files, &work);
+    if (int failed = sync_folder(command.directory)) {
+        warn_formatted(messages, "%s: the folder could not be synced, so a crash could still lose its new files: %s",
+                       command.directory.c_str(), std::strerror(failed));
+    }
+    for (int each : work.statuses) {
+        if (each != STATUS_SUCCESS) return STATUS_FAILURE;
+    }
+    return STATUS_SUCCESS;
+}
+
+}  // namespace kaz
