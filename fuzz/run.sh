@@ -44,9 +44,12 @@ wait
 target pdf pdf -- "$build/kazpdf" -o /dev/null &
 target kazpdf_command_line kazpdf_command_line -- "$build/fuzz/kazpdf_fuzz_command_line" &
 wait
+target descriptors descriptors -- "$build/kaz" --rdw --ebcdic --control=machine &
+target channels channels -- "$build/kaz" --control=ansi --fcb=20,1:1,5:4,9:15,12:18 &
+wait
 
 status=0
-for name in text fixed framed command_line pdf kazpdf_command_line; do
+for name in text fixed framed command_line pdf kazpdf_command_line descriptors channels; do
     stats=$findings/$name/default/fuzzer_stats
     if [ ! -f "$stats" ]; then
         echo "$name: afl-fuzz did not run; see $findings/$name.log"

@@ -1,9 +1,16 @@
+#include "input/code_pages.h"
+#include "translate/channels.h"
 #include "translate/line_output.h"
 #include "translate/translate.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "guarded_memory.h"
 
@@ -95,6 +102,67 @@ TEST(PutLine, StaysInsideTheOutputRoomAndTheRecord) {
         kaz_test::unmap_guarded(text);
     }
     kaz_test::unmap_guarded(out);
+}
+
+}  // namespace
+
+namespace {
+
+// The code pages, byte for byte, against glibc's iconv: every byte of each
+// page, read by iconv into UTF-32BE.
+TEST(CodePages, EveryByteAsIconvReadsIt) {
+    const std::pair<const char*, kaz::code_page> pages[] = {
+        {"IBM037", kaz::code_page::ibm037},   {"IBM1047", kaz::code_page::ibm1047},
+        {"IBM500", kaz::code_page::ibm500},   {"IBM1140", kaz::code_page::ibm1140},
+        {"IBM1148", kaz::code_page::ibm1148},
+    };
+    char name[] = "/tmp/kaz-page-XXXXXX";
+    int descriptor = mkstemp(name);
+    ASSERT_GE(descriptor, 0);
+    unsigned char bytes[256];
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<unsigned char>(i);
+    ASSERT_EQ(write(descriptor, bytes, sizeof bytes), 256);
+    close(descriptor);
+    for (const auto& page : pages) {
+        std::string command = std::string("iconv -f ") + page.first + " -t UTF-32BE " + name;
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        unsigned char read[1024];
+        std::size_t got = std::fread(read, 1, sizeof read, pipe);
+        ASSERT_EQ(pclose(pipe), 0) << command;
+        ASSERT_EQ(got, 1024u) << page.first;
+        const char32_t* table = kaz::code_page_table(page.second);
+        for (int i = 0; i < 256; ++i) {
+            char32_t want = static_cast<char32_t>(read[4 * i]) << 24 | static_cast<char32_t>(read[4 * i + 1]) << 16 |
+                            static_cast<char32_t>(read[4 * i + 2]) << 8 | read[4 * i + 3];
+            EXPECT_EQ(table[i], want) << page.first << " byte " << i;
+        }
+    }
+    unlink(name);
+    kaz::code_page found = kaz::code_page::none;
+    EXPECT_TRUE(kaz::find_code_page("37", found));
+    EXPECT_EQ(found, kaz::code_page::ibm037);
+    EXPECT_TRUE(kaz::find_code_page("IBM-1047", found));
+    EXPECT_EQ(found, kaz::code_page::ibm1047);
+    EXPECT_TRUE(kaz::find_code_page("cp1148", found));
+    EXPECT_EQ(found, kaz::code_page::ibm1148);
+    EXPECT_FALSE(kaz::find_code_page("1252", found));
+}
+
+// A forms control buffer as the command line gives it.
+TEST(CodePages, FormsControlBuffers) {
+    kaz::forms_control fcb{};
+    EXPECT_EQ(kaz::read_forms_control("STD3", fcb), nullptr);
+    EXPECT_EQ(fcb.lines, 88u);
+    EXPECT_EQ(kaz::read_forms_control("std1", fcb), nullptr);
+    EXPECT_EQ(fcb.lines, 51u);
+    EXPECT_EQ(kaz::read_forms_control("66,1:1,9:60,12:63", fcb), nullptr);
+    EXPECT_EQ(fcb.channel_line[9], 60u);
+    EXPECT_EQ(fcb.channel_line[2], 0u);
+    EXPECT_NE(kaz::read_forms_control("66,13:1", fcb), nullptr);
+    EXPECT_NE(kaz::read_forms_control("66,1:67", fcb), nullptr);
+    EXPECT_NE(kaz::read_forms_control("STD4", fcb), nullptr);
+    EXPECT_NE(kaz::read_forms_control("66,1:1,", fcb), nullptr);
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ struct first_block {
     bool fixed_candidate[PLAUSIBLE_RECORDS] = {};  // whole records of each
                                    // length would start with carriage
                                    // control characters
+    bool ebcdic = false;           // its bytes are mostly EBCDIC's blank,
+                                   // letters and digits, with few newlines
+    bool descriptors = false;      // it begins like records behind record
+                                   // descriptor words, in blocks or not
 };
 
 // Looks at the first block of an input, size bytes.
@@ -37,6 +41,10 @@ first_block look_at_first_block(const unsigned char* bytes, std::size_t size);
 // The hint for a text-line input whose first block showed block, and which
 // held total bytes in all; nullptr for none.  A hint's text goes into text.
 const char* text_lines_hint(const first_block& block, unsigned long long total, char* text, std::size_t size);
+
+// The hint for an input read without --ebcdic whose first block looks like
+// EBCDIC text; nullptr for none.
+const char* ebcdic_hint(const first_block& block, bool descriptors_read);
 
 }  // namespace kaz
 

@@ -7,6 +7,7 @@
 
 #include "messages/exit_status.h"
 #include "stream/system.h"
+#include "translate/channels.h"
 #include "translate/translate.h"
 
 namespace kaz {
@@ -36,9 +37,40 @@ int copy_to_spool(void* state, const unsigned char* bytes, std::size_t size) {
 
 void fail_run(job_run& run) { run.status = STATUS_FAILURE; }
 
-// The translation's rules on kazpdf's page: kaz's carriage control, tab
-// stops counted by characters.
+// The translation's rules on kazpdf's page: tab stops counted by
+// characters, and every form of the paper a form of its own.
 translation_rules page_rules() { return translation_rules{&FORTRAN_CONTROL, column_rule::characters}; }
+
+channel_rules page_channels(const job_settings& settings) {
+    channel_rules rules = settings.forms.channels;
+    rules.columns = column_rule::characters;
+    rules.form_feed_at_each_form = true;
+    return rules;
+}
+
+// Says what the translation could not do with a record.
+struct notice_place {
+    const message_context* messages;
+    control_kind control;
+};
+void warn_notice(void* state, std::uint64_t record, unsigned code, const char* what) {
+    auto& place = *static_cast<notice_place*>(state);
+    std::string text = describe_notice(place.control, code, what);
+    tell(*place.messages, severity::warning, text.c_str(), record);
+}
+
+// Translates an input's records by the job's rules, saying what cannot be
+// done when told to.
+translation translate_input(job_run& run, record_reader reader, std::uint64_t limit, bool tell_notices) {
+    const job_settings& settings = run.job->settings;
+    std::int32_t count = settings.forms.record_size;
+    if (!needs_channels(settings.forms.channels)) {
+        return translate_records(reader, run.buffer, count, run.out, limit, page_rules());
+    }
+    notice_place place{&run.messages, settings.forms.channels.control};
+    control_notices notices{tell_notices ? warn_notice : nullptr, &place};
+    return translate_channel_records(reader, run.buffer, count, run.out, page_channels(settings), notices, limit);
+}
 
 // Says how the translation of an input ended, when not at its end; an
 // input that could not be read is left out.  Returns false when the run
@@ -85,6 +117,7 @@ record_reader start_input_pass(job_run& run, listing_input& input, bool again, b
         input_mode mode{form == input_form::text_lines, true};
         start_input(run.in, run.copy.descriptor, mode, &run.out, input.bytes);
         run.buffer.input = &run.in;
+        run.buffer.framing = descriptor_framing{run.job->settings.forms.blocks, false, false, 0};
         reader = reader_for(form);
     } else {
         if (again) move_to(input.descriptor, input.start);
@@ -96,7 +129,8 @@ record_reader start_input_pass(job_run& run, listing_input& input, bool again, b
 #else
         bool counted_exactly = true;
 #endif
-        reading_extras extras{again && counted_exactly ? input.bytes : NO_INPUT_LIMIT, input_copy{nullptr, nullptr}};
+        reading_extras extras{again && counted_exactly ? input.bytes : NO_INPUT_LIMIT, input_copy{nullptr, nullptr},
+                              run.job->settings.forms.blocks};
         int reading = again ? 1 : 0;
         if (input.read_in_place) {
             input.sums[reading] = static_cast<std::uint32_t>(adler32_z(0, nullptr, 0));
@@ -212,8 +246,7 @@ bool read_first(job_run& run, const reading_receiver& receiver, bool read_again)
             went_on = false;
             break;
         }
-        std::int32_t count = settings.forms.record_size;
-        translation done = translate_records(reader, run.buffer, count, run.out, NO_RECORD_LIMIT, page_rules());
+        translation done = translate_input(run, reader, NO_RECORD_LIMIT, true);
         flush_output(run.out);
         receiver.end_file(receiver.state);
         if (output_failure(run.out) != 0) break;
@@ -233,6 +266,10 @@ bool read_first(job_run& run, const reading_receiver& receiver, bool read_again)
             text_lines_hint(input.first, input.bytes, hint, sizeof hint) != nullptr) {
             warn(run.messages, hint);
         }
+        if (settings.forms.channels.page == code_page::none) {
+            const char* ebcdic = ebcdic_hint(input.first, settings.forms.form == input_form::record_descriptors);
+            if (ebcdic != nullptr) warn(run.messages, ebcdic);
+        }
     }
     run.messages.input = run.job->messages.input;
     return went_on;
@@ -245,8 +282,7 @@ void read_again(job_run& run, const reading_receiver& receiver) {
         run.messages.input = input.shown.c_str();
         receiver.start_file(receiver.state);
         record_reader reader = start_input_pass(run, input, true, false);
-        std::int32_t count = run.job->settings.forms.record_size;
-        translation done = translate_records(reader, run.buffer, count, run.out, input.records, page_rules());
+        translation done = translate_input(run, reader, input.records, false);
         flush_output(run.out);
         receiver.end_file(receiver.state);
         if (output_failure(run.out) != 0) break;

@@ -36,6 +36,16 @@ struct record_storage {
 // (all but the missing trailing length, whose record's bytes it shows).
 constexpr std::size_t DIAGNOSTIC_SIZE = 160;
 
+// What the reader of records behind descriptor words keeps of its input:
+// whether the records stand in blocks behind block descriptor words, and
+// how much of the current block is left.
+struct descriptor_framing {
+    bool blocks_asked = false;     // the blocks were asked for (--bdw)
+    bool decided = false;          // whether there are blocks is known
+    bool blocks = false;           // there are
+    std::uint64_t block_left = 0;  // bytes of the current block not read
+};
+
 // The one buffer that shows the current record.  Allocated once and reused
 // for every record.
 struct record_buffer {
@@ -57,6 +67,7 @@ struct record_buffer {
                                   // (byte_marks.h), for the tab expansion;
                                   // valid when text_has_controls
     record_storage storage;       // the readers' own
+    descriptor_framing framing;   // the descriptor reader's own
     const char* diagnostic;       // after a malformed record: its
                                   // diagnostic, newline included, in
                                   // message or in storage
@@ -99,8 +110,17 @@ read_result read_fixed_record(record_buffer& buffer, std::int32_t& count);
 // bytes, and the same length again.
 read_result read_variable_record(record_buffer& buffer, std::int32_t& count);
 
-// The three forms of input.
-enum class input_form { text_lines, fixed_length, length_framed };
+// Records behind record descriptor words, as mainframe datasets of
+// variable records are written: four bytes before each record, a
+// big-endian length that counts them (4 to 32760) and a segment code (0: a
+// whole record; 1, 3 and 2: the first, a middle and the last segment of a
+// spanned one, joined here) and a zero byte; the records in blocks behind
+// block descriptor words where the input has them (found at its start, or
+// asked for).
+read_result read_descriptor_record(record_buffer& buffer, std::int32_t& count);
+
+// The forms of input.
+enum class input_form { text_lines, fixed_length, length_framed, record_descriptors };
 
 // The reader of a form.
 record_reader reader_for(input_form form);
@@ -110,6 +130,7 @@ record_reader reader_for(input_form form);
 struct reading_extras {
     unsigned long long limit;
     input_copy copy;
+    bool blocks = false;  // records behind descriptor words stand in blocks
 };
 
 // Starts reading descriptor into in, in form, from its current position,

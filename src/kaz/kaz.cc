@@ -14,6 +14,7 @@
 #include "stream/input.h"
 #include "stream/output.h"
 #include "stream/system.h"
+#include "translate/channels.h"
 #include "translate/translate.h"
 #include "version/version.h"
 
@@ -40,6 +41,17 @@ const char HELP[] =
     "                  printer's 132 columns)\n"
     "Options begin with - or /; letters may be combined, as in -vf 80.\n"
     "\n"
+    "Mainframe print datasets:\n"
+    "  --rdw           records behind record descriptor words (VB, VBA, VBM),\n"
+    "                  blocks behind block descriptor words passed over\n"
+    "  --bdw           the same, and the records stand in such blocks\n"
+    "  --ebcdic[=CP]   records in an EBCDIC code page: 037 (the default), 1047,\n"
+    "                  500, 1140 or 1148; the text is written as UTF-8\n"
+    "  --control=SET   fortran (the default), ansi (control characters, with\n"
+    "                  channel skips) or machine (control codes)\n"
+    "  --fcb=IMAGE     the channels' lines: STD1, STD2 (the default), STD3, or\n"
+    "                  LINES,CHANNEL:LINE,... as in 66,1:1,9:60,12:63\n"
+    "\n"
     "Other options:\n"
     "  -V              print the program's identification and exit\n"
     "  -h, -?          print the short usage text and exit\n"
@@ -63,6 +75,7 @@ struct kaz_run {
     descriptor_sink standard_output{STANDARD_OUTPUT};
     message_context messages;
     record_buffer buffer;
+    control_kind channels = control_kind::fortran;  // the records' control set
 };
 
 // Whether what goes to standard output is seen where standard error is: on
@@ -165,6 +178,14 @@ int report_translation(kaz_run& run, const translation& done) {
     return STATUS_FAILURE;
 }
 
+// Says what the translation could not do with a record of the mainframe's
+// control sets.
+void say_notice(void* state, std::uint64_t record, unsigned code, const char* what) {
+    auto& run = *static_cast<kaz_run*>(state);
+    std::string text = describe_notice(run.channels, code, what);
+    say(run.messages, text.c_str(), record);
+}
+
 }  // namespace
 
 int run_kaz(int argc, const char* const* argv) {
@@ -184,10 +205,15 @@ int run_kaz(int argc, const char* const* argv) {
         status = end_run(*run, answer_request(*run, request, fault));
     } else {
         record_reader reader = start_reading(run->buffer, run->in, decided.form, STANDARD_INPUT, &run->out);
+        run->channels = decided.channels.control;
         // The count: the record size for fixed-length records; the other
         // readers store each record's length in it.
         std::int32_t count = decided.record_size;
-        translation done = translate_records(reader, run->buffer, count, run->out);
+        run->buffer.framing.blocks_asked = decided.blocks;
+        translation done = needs_channels(decided.channels)
+                               ? translate_channel_records(reader, run->buffer, count, run->out, decided.channels,
+                                                           control_notices{say_notice, run.get()})
+                               : translate_records(reader, run->buffer, count, run->out);
         status = end_run(*run, report_translation(*run, done));
     }
     release_record_buffer(run->buffer);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace kaz {
 
@@ -20,6 +21,85 @@ bool read_record_size(const char* text, std::int32_t& size) {
 }
 
 namespace {
+
+// The long options of the records: whether each takes a value (ebcdic's
+// is optional, and stands behind "=").
+enum class record_value { none, optional, required };
+struct record_option {
+    const char* name;
+    record_value value;
+};
+const record_option RECORD_OPTIONS[] = {
+    {"rdw", record_value::none},        {"bdw", record_value::none},          {"ebcdic", record_value::optional},
+    {"control", record_value::required}, {"fcb", record_value::required},
+};
+
+// Where a record option's refusal is put together.
+char record_refusal[256];
+
+// Takes a long option of the records at argv[current], when it is one:
+// returns true and the request (run, or fault); current moves past a value
+// taken from the next argument.
+bool scan_record_option(int argc, const char* const* argv, int& current, record_options& decided,
+                        option_fault& fault, option_request& request) {
+    const char* argument = argv[current];
+    const char* equals = std::strchr(argument, '=');
+    std::size_t length = equals != nullptr ? static_cast<std::size_t>(equals - argument - 2) : std::strlen(argument + 2);
+    const record_option* option = nullptr;
+    for (const record_option& known : RECORD_OPTIONS) {
+        if (std::strlen(known.name) == length && std::strncmp(known.name, argument + 2, length) == 0) option = &known;
+    }
+    if (option == nullptr) return false;
+    fault.argument = argument;
+    request = option_request::fault;
+    const char* value = equals != nullptr ? equals + 1 : nullptr;
+    if (option->value == record_value::none && value != nullptr) {
+        fault.kind = fault_kind::long_takes_no_value;
+        return true;
+    }
+    if (option->value == record_value::required && value == nullptr) {
+        if (current + 1 >= argc) {
+            fault.kind = fault_kind::long_needs_value;
+            return true;
+        }
+        value = argv[++current];
+    }
+    std::string name(option->name);
+    const char* refusal = nullptr;
+    if (name == "rdw" || name == "bdw") {
+        decided.form = input_form::record_descriptors;
+        if (name == "bdw") decided.blocks = true;
+    } else if (name == "ebcdic") {
+        if (!find_code_page(value != nullptr ? value : "037", decided.channels.page)) {
+            std::snprintf(record_refusal, sizeof record_refusal, "unknown EBCDIC code page '%s' (%s)", value,
+                          CODE_PAGE_NAMES);
+            refusal = record_refusal;
+        }
+    } else if (name == "control") {
+        std::string kind(value);
+        if (kind == "fortran") {
+            decided.channels.control = control_kind::fortran;
+        } else if (kind == "ansi") {
+            decided.channels.control = control_kind::ansi;
+        } else if (kind == "machine") {
+            decided.channels.control = control_kind::machine;
+        } else {
+            std::snprintf(record_refusal, sizeof record_refusal,
+                          "unknown control set '%s' (fortran, ansi or machine)", value);
+            refusal = record_refusal;
+        }
+    } else if (const char* why = read_forms_control(value, decided.channels.fcb)) {
+        std::snprintf(record_refusal, sizeof record_refusal, "invalid FCB '%s': %s", value, why);
+        refusal = record_refusal;
+    }
+    if (refusal != nullptr) {
+        fault.kind = fault_kind::bad_record_option;
+        fault.message = refusal;
+        return true;
+    }
+    request = option_request::run;
+    return true;
+}
 
 bool is_option_argument(const char* argument, const option_grammar& grammar) {
     return argument[0] == '-' || (grammar.slash_prefix && argument[0] == '/');
@@ -92,6 +172,14 @@ option_request scan_options(int argc, const char* const* argv, const option_gram
             // scan reaches them.
             if (std::strcmp(argument, "--help") == 0) return option_request::help;
             if (std::strcmp(argument, "--version") == 0) return option_request::long_version;
+            if (argument[0] == '-' && argument[1] == '-' && argument[2] != '\0') {
+                option_request request;
+                if (scan_record_option(argc, argv, current, decided, fault, request)) {
+                    if (request != option_request::run) return request;
+                    ++current;
+                    continue;
+                }
+            }
             if (grammar.long_options && argument[0] == '-' && argument[1] == '-') {
                 if (argument[2] == '\0') {
                     options_ended = true;
@@ -217,6 +305,7 @@ void describe_fault(const option_fault& fault, const char* program, char* text, 
             std::snprintf(text, size, "option %s takes no value", argument);
             return;
         case fault_kind::program:
+        case fault_kind::bad_record_option:
             std::snprintf(text, size, "%s", fault.message != nullptr ? fault.message : "refused");
             return;
     }

@@ -9,14 +9,19 @@
 #include <cstdint>
 
 #include "input/record_reader.h"
+#include "translate/channels.h"
 
 namespace kaz {
 
-// The record form that the command line chose.
+// The record form that the command line chose, and how the records are
+// read: their code page, control set and forms control buffer.
 struct record_options {
-    input_form form = input_form::text_lines;  // the last f or v decides
+    input_form form = input_form::text_lines;  // the last f, v or --rdw
+                                               // decides
     std::int32_t record_size = 0;  // the value of the last f; kept also when
                                    // a later v makes it unused
+    bool blocks = false;           // --bdw: the records stand in blocks
+    channel_rules channels;        // --ebcdic, --control, --fcb
 };
 
 // What the scan found the command line to ask for.
@@ -42,6 +47,8 @@ enum class fault_kind {
                           // up to 2147483647
     unknown_long,         // a long option the program does not know
     ambiguous_long,       // --name that begins more than one long option
+    bad_record_option,    // a value of --ebcdic, --control or --fcb that
+                          // is none (message says why)
     long_needs_value,     // --name at the end, where it takes a value
     long_takes_no_value,  // --name=value, where it takes none
     program,              // refused by the program's own part (message)
@@ -97,8 +104,14 @@ struct option_grammar {
 };
 
 // The grammar of kaz: "/" as a prefix, no operands and no long options but
-// --help and --version.
+// --help, --version and those of the records below.
 extern const option_grammar PLAIN_GRAMMAR;
+
+// The long options of the records, which every program takes: --rdw
+// (records behind record descriptor words, blocks found where there are
+// any), --bdw (and in blocks), --ebcdic[=CP] (in an EBCDIC code page, 037
+// by default), --control=fortran|ansi|machine, --fcb=STD1|STD2|STD3 or
+// LINES,CHANNEL:LINE,...
 
 // Scans the arguments behind the program's name from left to right, the
 // record form into decided.  Stops at the first fault, letter V, h or ?, or
