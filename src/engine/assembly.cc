@@ -68,6 +68,10 @@ bool assemble_document(pdf_assembly& assembly, const job_settings& settings, con
     add_layer(document.painting, text_layer(assembly.text));
     add_layer(document.painting, fold_marks_layer());
     add_part(document, information_part(assembly.information));
+    if (settings.outline) {
+        add_page_watcher(document, outline_watcher(assembly.outline));
+        add_part(document, outline_part(assembly.outline));
+    }
     return true;
 }
 

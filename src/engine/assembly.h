@@ -10,6 +10,7 @@
 #include "engine/job.h"
 #include "layers/stationery.h"
 #include "layers/text_layer.h"
+#include "outline/outline.h"
 #include "pdf/document.h"
 #include "pdf/information.h"
 #include "type/embedded_font.h"
@@ -24,6 +25,7 @@ struct pdf_assembly {
     text_layer_state text;
     embedded_font_state embedded[WEIGHTS];
     stationery_state paper_drawing;
+    outline_state outline;
 
     pdf_assembly() = default;
     pdf_assembly(const pdf_assembly&) = delete;

@@ -15,6 +15,7 @@
 #include "stream/system.h"
 
 #ifdef _WIN32
+#include <direct.h>
 #include <process.h>
 #else
 #include <climits>
@@ -88,6 +89,16 @@ long long position_of(int descriptor) {
 #endif
 }
 
+bool cut_file(int descriptor, long long size) {
+#ifdef _WIN32
+    errno_t failed = _chsize_s(descriptor, size);
+    if (failed != 0) errno = failed;
+    return failed == 0;
+#else
+    return ftruncate(descriptor, static_cast<off_t>(size)) == 0;
+#endif
+}
+
 bool move_to(int descriptor, long long position) {
 #ifdef _WIN32
     return _lseeki64(descriptor, position, SEEK_SET) == position;
@@ -158,7 +169,18 @@ struct pending_temporary {
 pending_temporary pending[PENDING_SLOTS];
 std::atomic_flag handlers_installed = ATOMIC_FLAG_INIT;
 
+// A door's request to stop (stop_on_signals), and the pipe that wakes it.
+volatile std::sig_atomic_t stop_requested = 0;
+volatile std::sig_atomic_t stopping_on_signals = 0;
+int stop_pipe[2] = {-1, -1};
+
 #ifdef _WIN32
+BOOL WINAPI on_stop_event(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    stop_requested = 1;
+    return TRUE;
+}
+
 BOOL WINAPI on_console_event(DWORD) {
     for (pending_temporary& slot : pending) {
         if (!slot.ready) continue;
@@ -172,6 +194,12 @@ BOOL WINAPI on_console_event(DWORD) {
 void install_handlers() {
     if (handlers_installed.test_and_set()) return;
     SetConsoleCtrlHandler(on_console_event, TRUE);
+    // The last handler added is asked first: a door's stop comes before
+    // the end of the process.
+    if (stopping_on_signals) {
+        SetConsoleCtrlHandler(on_stop_event, FALSE);
+        SetConsoleCtrlHandler(on_stop_event, TRUE);
+    }
 }
 #else
 // The signals that end the process and so must take the temporary files
@@ -206,10 +234,56 @@ void install_handlers() {
     action.sa_mask = caught;
     action.sa_flags = 0;
     for (int number : FATAL_SIGNALS) {
+        if (stopping_on_signals && (number == SIGINT || number == SIGTERM || number == SIGHUP)) continue;
         if (sigismember(&caught, number)) sigaction(number, &action, nullptr);
     }
 }
+
+void on_stop_signal(int) {
+    int saved = errno;
+    stop_requested = 1;
+    if (stop_pipe[1] >= 0) {
+        char byte = 0;
+        ssize_t ignored = write(stop_pipe[1], &byte, 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
 #endif
+
+}  // namespace
+
+bool stop_on_signals() {
+#ifdef _WIN32
+    stopping_on_signals = 1;
+    SetConsoleCtrlHandler(on_stop_event, TRUE);
+    return true;
+#else
+    if (pipe(stop_pipe) != 0) return false;
+    for (int end : stop_pipe) {
+        fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+        fcntl(end, F_SETFD, FD_CLOEXEC);
+    }
+    stopping_on_signals = 1;
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    // Calls that a signal interrupts go on; a door waits in poll, which
+    // the pipe wakes.
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
+    }
+    return true;
+#endif
+}
+
+bool stop_asked() { return stop_requested != 0; }
+
+int stop_wake_descriptor() { return stop_pipe[0]; }
+
+namespace {
 
 void watch_for_signals(output_target& target) {
     target.watch_slot = -1;
@@ -271,6 +345,15 @@ int error_number_of(DWORD error) {
 
 }  // namespace
 
+int make_directory(const std::string& path) {
+#ifdef _WIN32
+    if (_mkdir(path.c_str()) == 0 || errno == EEXIST) return 0;
+#else
+    if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return 0;
+#endif
+    return errno;
+}
+
 int sync_folder(const std::string& folder) {
 #ifdef _WIN32
     // MoveFileEx's write-through makes the new name durable.
@@ -295,6 +378,68 @@ std::string folder_of(const std::string& path) {
 }
 
 std::string base_of(const std::string& path) { return path.substr(folder_of(path).size()); }
+
+std::string numbered_name(const std::string& path, unsigned number) {
+    std::size_t folder = folder_of(path).size();
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot <= folder) dot = path.size();
+    return path.substr(0, dot) + '-' + std::to_string(number) + path.substr(dot);
+}
+
+namespace {
+
+bool names_something(const std::string& path) {
+#ifdef _WIN32
+    return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+#endif
+}
+
+// The most numbers tried for a free name.
+constexpr unsigned MOST_NUMBERED_NAMES = 100000;
+
+// Renames from to to, unless to names something: then 0 is returned with
+// taken set.  Otherwise 0, or the error number.
+int rename_to_free(const std::string& from, const std::string& to, bool& taken) {
+    taken = false;
+#ifdef _WIN32
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+    DWORD error = GetLastError();
+    taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+    return taken ? 0 : error_number_of(error);
+#else
+    // A new name for the file, that fails when the name is taken; a file
+    // system without links (some network and foreign ones) is asked
+    // first and renamed into.
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) {
+        taken = true;
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    if (names_something(to)) {
+        taken = true;
+        return 0;
+    }
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#endif
+}
+
+}  // namespace
+
+std::string free_name(const std::string& path) {
+    if (!names_something(path)) return path;
+    for (unsigned number = 2; number < MOST_NUMBERED_NAMES; ++number) {
+        std::string name = numbered_name(path, number);
+        if (!names_something(name)) return name;
+    }
+    return path;
+}
 
 int look_at_output(const std::string& path, output_target& target) {
     target = output_target{};
@@ -415,6 +560,23 @@ int open_output(output_target& target) {
     return 0;
 }
 
+namespace {
+
+// Renames the temporary file to the output's name, or, when that is taken,
+// to the first free numbered name after it.
+int rename_keeping(output_target& target) {
+    std::string wanted = target.final_path;
+    for (unsigned number = 2; number <= MOST_NUMBERED_NAMES; ++number) {
+        bool taken = false;
+        int failed = rename_to_free(target.temporary, target.final_path, taken);
+        if (!taken) return failed;
+        target.final_path = numbered_name(wanted, number);
+    }
+    return EEXIST;
+}
+
+}  // namespace
+
 int commit_output(output_target& target) {
     if (target.path.empty()) return 0;
     int failed = 0;
@@ -427,8 +589,10 @@ int commit_output(output_target& target) {
     if (_commit(target.descriptor) != 0) failed = errno;
     if (kaz_close(target.descriptor) != 0 && failed == 0) failed = errno;
     target.descriptor = -1;
-    if (failed == 0 && !MoveFileExW(wide(target.temporary).c_str(), wide(target.final_path).c_str(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (failed == 0 && target.keep_existing) {
+        failed = rename_keeping(target);
+    } else if (failed == 0 && !MoveFileExW(wide(target.temporary).c_str(), wide(target.final_path).c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         failed = error_number_of(GetLastError());
     }
 #else
@@ -445,7 +609,11 @@ int commit_output(output_target& target) {
     if (failed == 0 && fsync(target.descriptor) != 0 && errno != EINVAL) failed = errno;
     if (kaz_close(target.descriptor) != 0 && failed == 0 && errno != EINTR) failed = errno;
     target.descriptor = -1;
-    if (failed == 0 && rename(target.temporary.c_str(), target.final_path.c_str()) != 0) failed = errno;
+    if (failed == 0 && target.keep_existing) {
+        failed = rename_keeping(target);
+    } else if (failed == 0 && rename(target.temporary.c_str(), target.final_path.c_str()) != 0) {
+        failed = errno;
+    }
     // The new name is on the disk only once its folder is.
     if (failed == 0 && target.sync_folder) target.folder_sync_error = sync_folder(folder_of(target.final_path));
 #endif

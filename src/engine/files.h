@@ -37,6 +37,10 @@ inline bool same_stamp(const file_stamp& a, const file_stamp& b) {
     return a.known == b.known && a.size == b.size && a.seconds == b.seconds && a.nanoseconds == b.nanoseconds;
 }
 
+// Cuts a file open for writing short at size bytes.  Returns false, with
+// errno set, when it cannot.
+bool cut_file(int descriptor, long long size);
+
 // Where reading descriptor stands, and sets it there again; -1 and false
 // where it cannot be moved.
 long long position_of(int descriptor);
@@ -75,7 +79,19 @@ struct output_target {
     bool sync_folder = true;   // sync the folder after the rename; a door
                                // that writes many files into one folder
                                // syncs it once, after the last
+    bool keep_existing = false;  // the rename replaces no file: a name
+                               // taken meanwhile gives the next free one
 };
+
+// The name path with a number: NAME-2.EXT for 2 (the number before the
+// last extension of the file's name, or at its end).
+std::string numbered_name(const std::string& path, unsigned number);
+
+// The first of path, NAME-2.EXT, NAME-3.EXT, ... that names nothing now.
+std::string free_name(const std::string& path);
+
+// Makes a folder when it is missing.  Returns 0, or the error number.
+int make_directory(const std::string& path);
 
 // Flushes a folder's entries to the disk, so that the names renamed into
 // it stay after a crash.  Returns 0, or the error number; a file system
@@ -86,6 +102,15 @@ int sync_folder(const std::string& folder);
 // opened: its identity, and whether it would be replaced or written where
 // it stands.  Returns 0, or the error number of what stops it.
 int look_at_output(const std::string& path, output_target& target);
+
+// A door that reads a live stream stops when asked: once it calls
+// stop_on_signals, SIGINT, SIGTERM and SIGHUP (those not ignored; on
+// Windows, Ctrl-C and Ctrl-Break) end no job: each asks the door to stop,
+// and wakes it by a byte on a pipe (stop_wake_descriptor, to poll) where
+// the system has them.  Returns false when the pipe cannot be made.
+bool stop_on_signals();
+bool stop_asked();
+int stop_wake_descriptor();  // -1 where there is none
 
 // Opens the output: the temporary file beside the file to replace, the
 // file itself, or standard output (in binary).  Returns 0, or the error

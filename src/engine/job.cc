@@ -42,6 +42,13 @@ void end_measured_file(void* state) {
 
 // ---- The printing reading: the printer drives the sheets ----
 
+// The title of an input, in the document and the outline: the file's own
+// name, without its folders.
+std::string base_name(const std::string& path) {
+    std::string base = base_of(path);
+    return base.empty() ? path : base;
+}
+
 // Each finished sheet becomes a page.  The PDF is begun only when the first
 // sheet with ink on it arrives, the blank sheets before it kept as a count:
 // a listing that prints nothing makes no PDF and replaces nothing.
@@ -53,6 +60,8 @@ struct printing {
     bool begun = false;               // the output is open, the PDF begun
     std::uint64_t blank_before = 0;   // blank sheets before the first with ink
     int open_error = 0;               // the output could not be opened
+    const job_run* run = nullptr;
+    outline_state* outline = nullptr; // null when the PDF has none
 };
 
 int take_for_printing(void* state, const unsigned char* bytes, std::size_t size) {
@@ -63,6 +72,13 @@ int take_for_printing(void* state, const unsigned char* bytes, std::size_t size)
 void start_printed(void* state) {
     auto& pass = *static_cast<printing*>(state);
     start_printed_file(pass.device, pass.sheets);
+    begin_sheets_file(pass.sheets);
+    if (pass.outline != nullptr) {
+        // A job cut from a spool is one file, named by the job.
+        const listing_job& job = *pass.run->job;
+        bool cut = job.translated_input >= 0;
+        begin_outline_file(*pass.outline, cut ? job.settings.title : base_name(pass.run->messages.input));
+    }
 }
 void end_printed(void* state) {
     auto& pass = *static_cast<printing*>(state);
@@ -72,19 +88,25 @@ void end_printed(void* state) {
 int make_scratch(void*) { return make_scratch_file(); }
 
 // Opens the output and begins the PDF in it, with the blank sheets that
-// came before.
-bool begin_output(printing& pass, const page_layout& layout) {
+// came before first, the first with ink.  Those of first's form before it
+// are its form's first sheets; the others are taken for blank forms.
+bool begin_output(printing& pass, const sheet& first) {
     pass.open_error = open_output(*pass.target);
     if (pass.open_error != 0) return false;
     pass.begun = true;
     begin_document(*pass.document, pass.target->descriptor, scratch_maker{make_scratch, nullptr});
     if (pass.blank_before == 0) return true;
     sheet blank;
-    blank.layout = &layout;
-    blank.lines.resize(layout.lines);
-    for (; pass.blank_before > 0; --pass.blank_before) {
+    blank.layout = first.layout;
+    blank.lines.resize(first.layout->lines);
+    blank.file = first.file;
+    std::uint64_t of_form = first.form_sheet < pass.blank_before ? first.form_sheet : pass.blank_before;
+    for (std::uint64_t i = 0; i < pass.blank_before; ++i) {
+        std::uint64_t left = pass.blank_before - i;
+        blank.form_sheet = left <= of_form ? first.form_sheet - left : 0;
         if (!add_page(*pass.document, blank)) return false;
     }
+    pass.blank_before = 0;
     return true;
 }
 
@@ -95,18 +117,12 @@ bool take_sheet(void* state, const sheet& page) {
             ++pass.blank_before;
             return true;
         }
-        if (!begin_output(pass, *page.layout)) return false;
+        if (!begin_output(pass, page)) return false;
     }
     return add_page(*pass.document, page);
 }
 
 // ---- Before and after ----
-
-// The title of an input: the file's own name, without its folders.
-std::string base_name(const std::string& path) {
-    std::string base = base_of(path);
-    return base.empty() ? path : base;
-}
 
 // Checks the job's geometry against the paper.  Returns 0, or the status
 // to end with.
@@ -181,10 +197,12 @@ job_outcome run_job(job_run& run) {
     const listing_job& job = *run.job;
     const job_settings& settings = job.settings;
     const message_context& messages = run.messages;
-    job_outcome outcome{STATUS_FAILURE};
+    job_outcome outcome = ended_with(STATUS_FAILURE);
     std::string output = job.output == "-" ? "" : job.output;
+    if (job.keep_existing && !output.empty()) output = free_name(output);
     int failed_look = look_at_output(output, run.target);
     run.target.sync_folder = job.sync_folder;
+    run.target.keep_existing = job.keep_existing;
     if (int failed = failed_look) {
         if (run.target.read_only) {
             say_formatted(messages, "%s: is read-only: will not replace it", output.c_str());
@@ -199,11 +217,11 @@ job_outcome run_job(job_run& run) {
     }
     if (output.empty() && kaz_isatty(STANDARD_OUTPUT)) {
         say(messages, "will not write a PDF to a terminal; use -o FILE, or redirect standard output");
-        return job_outcome{STATUS_USAGE};
+        return ended_with(STATUS_USAGE);
     }
     layout_request request{settings.paper, settings.turn, settings.lines, settings.cpi, settings.lpi};
-    if (int refused = check_geometry(request, messages)) return job_outcome{refused};
-    if (int refused = open_inputs(run)) return job_outcome{refused};
+    if (int refused = check_geometry(request, messages)) return ended_with(refused);
+    if (int refused = open_inputs(run)) return ended_with(refused);
     bool fixed = fixed_geometry(request);
 
     // With the geometry fitted to the listing, a first reading measures it,
@@ -226,7 +244,7 @@ job_outcome run_job(job_run& run) {
         start_measuring(measured.measures, request.paper);
         reading_receiver receiver{output_sink{take_for_measuring, &measured}, start_measured_file, end_measured_file,
                                   &measured};
-        if (!read_first(run, receiver, true)) return job_outcome{run.status};
+        if (!read_first(run, receiver, true)) return ended_with(run.status);
         finish_measuring(measured.measures);
         layout = lay_out(request, measured.measures.measures);
         // With no input read, or nothing in it that prints, there is nothing
@@ -242,7 +260,7 @@ job_outcome run_job(job_run& run) {
     }
 
     std::unique_ptr<pdf_assembly> assembly(new pdf_assembly);
-    std::string first = job.inputs.empty() ? "-" : job.inputs.front();
+    std::string first = job.inputs.empty() || job.translated_input >= 0 ? "-" : job.inputs.front();
     std::string title = settings.titled ? settings.title : first == "-" ? "standard input" : base_name(first);
     std::string error;
     if (!assemble_document(*assembly, settings, title, messages, error)) {
@@ -254,6 +272,11 @@ job_outcome run_job(job_run& run) {
     printing printed;
     printed.document = &document;
     printed.target = &run.target;
+    printed.run = &run;
+    if (settings.outline) {
+        printed.outline = &assembly->outline;
+        assembly->outline.entry_above = job.translated_input >= 0;
+    }
     start_sheets(printed.sheets, layout, sheet_consumer{take_sheet, &printed});
     reading_receiver receiver{output_sink{take_for_printing, &printed}, start_printed, end_printed, &printed};
     if (fixed) {
@@ -304,6 +327,7 @@ job_outcome run_job(job_run& run) {
     outcome.status = run.status;
     outcome.written = !run.changed;
     outcome.sheets = printed.sheets.sheets;
+    if (outcome.written) outcome.path = run.target.final_path;
     return outcome;
 }
 
@@ -313,11 +337,11 @@ job_outcome print_listing_job(const listing_job& job) {
     std::unique_ptr<job_run> run(new (std::nothrow) job_run);
     if (!run || !allocate_record_buffer(run->buffer)) {
         report_out_of_memory(job.messages);
-        return job_outcome{STATUS_FAILURE};
+        return ended_with(STATUS_FAILURE);
     }
     run->job = &job;
     run->messages = job.messages;
-    job_outcome outcome{STATUS_FAILURE};
+    job_outcome outcome = ended_with(STATUS_FAILURE);
     try {
         outcome = run_job(*run);
     } catch (const std::bad_alloc&) {
@@ -325,7 +349,7 @@ job_outcome print_listing_job(const listing_job& job) {
         run->messages.input = job.messages.input;
         report_out_of_memory(run->messages);
         abandon_output(run->target);
-        outcome = job_outcome{STATUS_FAILURE};
+        outcome = ended_with(STATUS_FAILURE);
     }
     close_inputs(*run);
     release_record_buffer(run->buffer);

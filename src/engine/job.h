@@ -42,6 +42,7 @@ struct job_settings {
     bool holes = false;
     bool standard_fonts = false;         // no archival PDF
     bool verbose = false;                // say the layout chosen
+    bool outline = true;                 // an outline and page labels
 };
 
 // A listing job.
@@ -55,17 +56,33 @@ struct listing_job {
     bool sync_folder = true;             // sync the output's folder after
                                          // its rename (a door that writes
                                          // many files syncs it once)
+    int translated_input = -1;           // instead of inputs: a file of
+                                         // bytes already translated, open,
+                                         // read from its start (a job cut
+                                         // from a spool, named by the title)
+    bool keep_existing = false;          // never replace a file: when the
+                                         // output's name is taken, the PDF
+                                         // takes the first free one of
+                                         // NAME-2.pdf, NAME-3.pdf, ...
 };
 
 // What became of a job.
 struct job_outcome {
-    int status;                          // 0: the PDF was written; 1: an
+    int status = 1;                      // 0: the PDF was written; 1: an
                                          // input failed (the PDF of the rest
                                          // was written) or no PDF was; 2: the
                                          // job's settings were refused
     bool written = false;                // a PDF was written
     std::uint64_t sheets = 0;            // its pages
+    std::string path;                    // the file written, when it was
 };
+
+// An outcome of status, nothing written.
+inline job_outcome ended_with(int status) {
+    job_outcome outcome;
+    outcome.status = status;
+    return outcome;
+}
 
 // Prints a listing job.  Says on the job's messages whatever it could not
 // do.  Never ends the process.

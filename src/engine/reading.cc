@@ -85,6 +85,10 @@ bool report_translation(job_run& run, listing_input& input, const translation& d
             say(run.messages, std::string(buffer.diagnostic, buffer.diagnostic_size).c_str(), done.records + 1);
             break;
         case read_result::read_error:
+            if (run.spool_source && run.copy.error == 0) {
+                input.failed = true;
+                return true;
+            }
             if (run.copy.error != 0) {
                 std::string what = "cannot keep a copy of it to read it twice in " + scratch_folder();
                 report_system_error(run.messages, what.c_str(), run.copy.error);
@@ -142,6 +146,7 @@ record_reader start_input_pass(job_run& run, listing_input& input, bool again, b
             extras.copy = input_copy{copy_to_spool, &run.copy};
         }
         reader = start_reading(run.buffer, run.in, form, input.descriptor, &run.out, extras);
+        if (!again) run.in.waiter = run.waiter;
     }
     if (form == input_form::text_lines && input_available(run.in) >= sizeof BYTE_ORDER_MARK &&
         std::memcmp(run.in.next, BYTE_ORDER_MARK, sizeof BYTE_ORDER_MARK) == 0) {
@@ -151,9 +156,44 @@ record_reader start_input_pass(job_run& run, listing_input& input, bool again, b
     return reader;
 }
 
+// A reading of bytes already translated (a job cut from a spool): they go
+// to the receiver as they are, the second reading no more of them than the
+// first read.
+void read_translated(job_run& run, listing_input& input, const reading_receiver& receiver, bool again) {
+    receiver.start_file(receiver.state);
+    unsigned long long left = again ? input.bytes : NO_INPUT_LIMIT;
+    unsigned long long bytes = 0;
+    if (!move_to(input.descriptor, 0)) left = 0;
+    while (left > 0) {
+        unsigned wanted = left < INPUT_BLOCK_SIZE ? static_cast<unsigned>(left) : INPUT_BLOCK_SIZE;
+        auto got = kaz_read(input.descriptor, run.in.block, wanted);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            report_system_error(run.messages, "read error", errno);
+            input.failed = !again;
+            fail_run(run);
+            break;
+        }
+        if (got == 0) break;
+        bytes += static_cast<unsigned long long>(got);
+        left -= static_cast<unsigned long long>(got);
+        if (receiver.sink.take(receiver.sink.state, run.in.block, static_cast<std::size_t>(got)) != 0) break;
+    }
+    receiver.end_file(receiver.state);
+    if (!again) input.bytes = bytes;
+}
+
 }  // namespace
 
 int open_inputs(job_run& run) {
+    if (run.job->translated_input >= 0) {
+        listing_input input;
+        input.shown = run.job->settings.title;
+        input.descriptor = run.job->translated_input;
+        input.read_in_place = true;
+        run.inputs.push_back(input);
+        return STATUS_SUCCESS;
+    }
     std::vector<std::string> names = run.job->inputs;
     if (names.empty()) names.push_back("-");
     for (const std::string& name : names) {
@@ -233,6 +273,10 @@ bool read_first(job_run& run, const reading_receiver& receiver, bool read_again)
     for (listing_input& input : run.inputs) {
         if (input.descriptor < 0) continue;
         run.messages.input = input.shown.c_str();
+        if (run.job->translated_input >= 0) {
+            read_translated(run, input, receiver, false);
+            continue;
+        }
         receiver.start_file(receiver.state);
         if (input.read_in_place) input.stamp = stamp_of(input.descriptor);
         record_reader reader = start_input_pass(run, input, false, read_again);
@@ -260,7 +304,9 @@ bool read_first(job_run& run, const reading_receiver& receiver, bool read_again)
             say(run.messages, cut);
             fail_run(run);
         }
-        if (done.ended == read_result::end && input.bytes == 0) warn(run.messages, "the input is empty");
+        if (done.ended == read_result::end && input.bytes == 0 && !run.spool_source) {
+            warn(run.messages, "the input is empty");
+        }
         char hint[200];
         if (settings.forms.form == input_form::text_lines &&
             text_lines_hint(input.first, input.bytes, hint, sizeof hint) != nullptr) {
@@ -280,6 +326,10 @@ void read_again(job_run& run, const reading_receiver& receiver) {
     for (listing_input& input : run.inputs) {
         if (input.descriptor < 0 || input.failed) continue;
         run.messages.input = input.shown.c_str();
+        if (run.job->translated_input >= 0) {
+            read_translated(run, input, receiver, true);
+            continue;
+        }
         receiver.start_file(receiver.state);
         record_reader reader = start_input_pass(run, input, true, false);
         translation done = translate_input(run, reader, input.records, false);

@@ -62,6 +62,11 @@ struct job_run {
     spool copy;
     reading_sum summing{nullptr, nullptr};
     output_target target;
+    input_waiter waiter{nullptr, nullptr};  // asked before each read of the
+                                         // first reading
+    bool spool_source = false;           // the input is a spool's source,
+                                         // whose door says what a failed
+                                         // read or an empty one means
     bool changed = false;                // a file changed between readings
     int status = 0;
     input_stream in;

@@ -1,11 +1,5 @@
 #include "kazpdf/archive.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
-#ifdef _WIN32
-#include <direct.h>
-#endif
-
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -48,16 +42,6 @@ std::string folded(const std::string& name) {
 #else
     return name;
 #endif
-}
-
-// Makes the directory when it is missing.  Returns 0, or the error number.
-int make_directory(const std::string& path) {
-#ifdef _WIN32
-    if (_mkdir(path.c_str()) == 0 || errno == EEXIST) return 0;
-#else
-    if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return 0;
-#endif
-    return errno;
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ int run_kazpdf(int argc, const char* const* argv) {
         default: return print_help_or_version(request, messages);
     }
     if (!command.paper_given) command.job.settings.paper = default_paper(messages);
+    if (command.spool.split) return print_spool(command.job, command.spool);
     if (!command.directory.empty()) return print_archive(command);
     return print_listing_job(command.job).status;
 }

@@ -5,6 +5,7 @@
 
 #include "layers/stationery.h"
 #include "messages/messages.h"
+#include "split/names.h"
 
 namespace kaz {
 
@@ -55,7 +56,23 @@ const char KAZPDF_HELP[] =
     "      --standard-fonts  the standard Courier fonts, not embedded: a smaller\n"
     "                     file, but no PDF/A (default: PDF/A-2u, the type\n"
     "                     embedded)\n"
+    "      --no-outline   no outline (an entry for each page of the listing,\n"
+    "                     titled from its first line) and no page labels\n"
     "      --verbose      say the paper, type and sheets chosen\n"
+    "\n"
+    "Spools: one PDF for each job, in -d's directory, as each job ends:\n"
+    "      --split-at=PATTERN  a printed line that matches PATTERN (a POSIX\n"
+    "                     extended regular expression) begins a job, with its\n"
+    "                     page\n"
+    "      --name=TEMPLATE  each job's PDF's name: {n} the job's number, {1} to\n"
+    "                     {9} the pattern's groups, {0} its match, {base} the\n"
+    "                     spool's name (default: {base}-{n}.pdf); a name taken\n"
+    "                     gets -2, -3...; no file is written over\n"
+    "      --split-idle=SECONDS  a live stream quiet that long ends the job\n"
+    "      --connect=HOST:PORT  read a printer's stream over TCP until stopped,\n"
+    "                     connecting again when it drops; SIGINT or SIGTERM\n"
+    "                     finishes the job in hand and ends\n"
+    "\n"
     "  -h, -?, --help     print this help and exit\n"
     "  -V, --version      print the version and licence and exit\n"
     "\n"
@@ -192,6 +209,51 @@ const char* take_landscape(kazpdf_command& command, const char*) {
     return nullptr;
 }
 
+const char* take_no_outline(kazpdf_command& command, const char*) {
+    command.job.settings.outline = false;
+    return nullptr;
+}
+
+const char* take_split_at(kazpdf_command& command, const char* value) {
+    const char* why = compile_pattern(value, command.spool.separator);
+    if (why != nullptr) {
+        std::snprintf(refusal, sizeof refusal, "invalid pattern '%.200s': %s", value, why);
+        return refusal;
+    }
+    command.spool.split = true;
+    command.spool.separated = true;
+    return nullptr;
+}
+
+const char* take_name(kazpdf_command& command, const char* value) {
+    if (*value == '\0') return "the name template is empty";
+    command.name_given = value;
+    command.named = true;
+    return nullptr;
+}
+
+const char* take_split_idle(kazpdf_command& command, const char* value) {
+    std::uint32_t milliseconds = 0;
+    // Seconds, with up to three decimals, from a thousandth to a day.
+    if (!read_pitch(value, 1, 86400000, milliseconds)) {
+        return refuse("invalid time '%s' (seconds, from 0.001 to 86400)", value);
+    }
+    command.spool.split = true;
+    command.spool.idle_milliseconds = milliseconds;
+    return nullptr;
+}
+
+const char* take_connect(kazpdf_command& command, const char* value) {
+    std::string why;
+    if (!read_peer_address(value, command.spool.peer, why)) {
+        std::snprintf(refusal, sizeof refusal, "'%.200s' %s", value, why.c_str());
+        return refusal;
+    }
+    command.spool.split = true;
+    command.spool.connect = true;
+    return nullptr;
+}
+
 const char* take_verbose(kazpdf_command& command, const char*) {
     command.job.settings.verbose = true;
     return nullptr;
@@ -220,6 +282,11 @@ const kazpdf_option OPTIONS[] = {
     {{"stationery", true}, 0, take_stationery},
     {{"holes", false}, 0, take_holes},
     {{"standard-fonts", false}, 0, take_standard_fonts},
+    {{"no-outline", false}, 0, take_no_outline},
+    {{"split-at", true}, 0, take_split_at},
+    {{"name", true}, 0, take_name},
+    {{"split-idle", true}, 0, take_split_idle},
+    {{"connect", true}, 0, take_connect},
     {{"verbose", false}, 0, take_verbose},
 };
 constexpr std::size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
@@ -258,6 +325,43 @@ const char* take(void* state, char letter, const char* name, const char* value) 
     return "an option kazpdf does not know";
 }
 
+// The spool's options go together: a directory for the jobs, one source,
+// and a name that the pattern can fill.
+void check_spool(kazpdf_command& command, option_fault& fault, option_request& request) {
+    spool_request& spool = command.spool;
+    const char* refused = nullptr;
+    static std::string why;
+    if (!spool.split) {
+        if (command.named) refused = "--name names the jobs of a spool: it goes with --split-at, --split-idle or --connect";
+    } else if (command.directory.empty()) {
+        refused = "a spool's jobs go into a directory: name it with -d";
+    } else if (command.jobs != 0) {
+        refused = "-j goes with an archive of files, not a spool, whose jobs are printed as they end";
+    } else if (command.job.settings.titled) {
+        refused = "--title titles one PDF: each job of a spool is titled by its name";
+    } else if (spool.connect && !command.job.inputs.empty()) {
+        refused = "--connect reads the spool from the connection: name no file";
+    } else if ((spool.connect || spool.idle_milliseconds != 0) && !connections_supported()) {
+        refused = spool.connect ? "--connect is not available in this build for Windows"
+                                : "--split-idle is not available in this build for Windows";
+    } else if (command.named) {
+        unsigned groups = spool.separated ? spool.separator.groups : 0;
+        if (!check_name_template(command.name_given, groups, why)) {
+            why = "--name '" + command.name_given + "' " + why;
+            refused = why.c_str();
+        } else {
+            spool.name_template = command.name_given;
+        }
+    }
+    if (refused == nullptr) {
+        spool.directory = command.directory;
+        return;
+    }
+    fault.kind = fault_kind::program;
+    fault.message = refused;
+    request = option_request::fault;
+}
+
 }  // namespace
 
 option_request read_kazpdf_options(int argc, const char* const* argv, kazpdf_command& command,
@@ -278,6 +382,7 @@ option_request read_kazpdf_options(int argc, const char* const* argv, kazpdf_com
         fault.message = "the record size must be at least 1";
         request = option_request::fault;
     }
+    if (request == option_request::run) check_spool(command, fault, request);
     if (request == option_request::run && command.jobs != 0 && command.directory.empty()) {
         fault.kind = fault_kind::program;
         fault.message = "-j goes with -d: it converts several files into a directory at a time";

@@ -10,6 +10,7 @@
 
 #include "engine/job.h"
 #include "options/options.h"
+#include "split/spool.h"
 
 namespace kaz {
 
@@ -20,6 +21,11 @@ struct kazpdf_command {
     std::string directory;           // -d: one PDF per input in it
     unsigned jobs = 0;               // -j: jobs at a time; 0 for the
                                      // processors
+    spool_request spool;             // --split-at, --split-idle, --connect:
+                                     // a spool cut into jobs, in -d's
+                                     // directory
+    std::string name_given;          // --name, checked once the pattern is
+    bool named = false;              // known
 };
 
 // Reads the command line into command.  Returns the request: run, help,

@@ -86,6 +86,14 @@ void warn_formatted(const message_context& context, const char* format, ...) {
     warn(context, text.c_str());
 }
 
+void note_formatted(const message_context& context, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::string text = formatted(format, arguments);
+    va_end(arguments);
+    note(context, text.c_str());
+}
+
 void report_system_error(const message_context& context, const char* what, int error_number) {
     say_formatted(context, "%s: %s", what, std::strerror(error_number));
 }

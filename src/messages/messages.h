@@ -56,6 +56,11 @@ void warn_formatted(const message_context& context, const char* format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+void note_formatted(const message_context& context, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 
 // A fault of the system: "<what>: <reason of error_number>".
 void report_system_error(const message_context& context, const char* what, int error_number);

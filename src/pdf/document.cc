@@ -49,6 +49,8 @@ std::uint64_t parent_with_room(pdf_document& document, std::size_t level) {
 
 void add_part(pdf_document& document, const document_part& part) { document.parts.push_back(part); }
 
+void add_page_watcher(pdf_document& document, const page_watcher& watcher) { document.watchers.push_back(watcher); }
+
 void begin_document(pdf_document& document, int descriptor, scratch_maker scratch) {
     start_pdf_file(document.file, descriptor, scratch);
     // The second line's bytes above 127 tell programs that the file holds
@@ -105,6 +107,7 @@ bool add_page(pdf_document& document, const sheet& page) {
     leaf.kids.push_back(number);
     ++leaf.pages;
     ++document.pages;
+    for (const page_watcher& watcher : document.watchers) watcher.page(watcher.state, page, number);
     return file.error == 0;
 }
 

@@ -31,6 +31,15 @@ struct document_part {
     void* state;
 };
 
+// Told of each page as it is written: the sheet it shows, and the page's
+// object.  A feature that needs to know the pages (the outline) watches
+// them; the document does not change for it.
+struct page_watcher {
+    const char* name;
+    void (*page)(void* state, const sheet& shown, std::uint64_t object);
+    void* state;
+};
+
 // The most kids of a node of the page tree.
 constexpr std::size_t PAGE_TREE_FANOUT = 32;
 
@@ -51,6 +60,7 @@ struct pdf_document {
     font_registry fonts;
     painter painting;
     std::vector<document_part> parts;  // written in the order registered
+    std::vector<page_watcher> watchers;  // told in the order registered
     std::vector<std::string> resource_entries;  // besides the fonts
     std::vector<page_tree_node> tree;  // tree[0]: the parents of pages
     std::uint64_t catalog = 0;
@@ -62,6 +72,9 @@ struct pdf_document {
 
 // Registers a part.
 void add_part(pdf_document& document, const document_part& part);
+
+// Registers a page watcher.
+void add_page_watcher(pdf_document& document, const page_watcher& watcher);
 
 // Writes the header and reserves the catalog, the resources and the fonts
 // (so every font and part is registered before).

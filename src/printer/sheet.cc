@@ -7,6 +7,7 @@ namespace {
 // Hands on the current sheet and clears it for the next, keeping the room
 // its lines took.
 void hand_on(sheet_printer& p) {
+    p.current.form_sheet = p.form_sheet;
     if (!p.failed && p.out.take != nullptr && !p.out.take(p.out.state, p.current)) p.failed = true;
     ++p.sheets;
     for (sheet_line& line : p.current.lines) {
@@ -123,12 +124,18 @@ void start_form(sheet_printer& p) {
     // blank sheet.
     hand_on(p);
     p.form_sheet = 0;
+    p.current.file = p.file > 0 ? p.file - 1 : 0;
     p.line = 0;
     p.line_start = 0;
     p.line_width = 0;
     p.line_on_sheet = true;
     p.line_row = 0;
     p.form_inked = false;
+}
+
+void begin_sheets_file(sheet_printer& p) {
+    ++p.file;
+    if (!p.form_inked) p.current.file = p.file - 1;
 }
 
 void finish_sheets(sheet_printer& p) {

@@ -58,6 +58,10 @@ struct sheet {
     std::vector<sheet_place> pool;      // the chunks, CHUNK_COLUMNS places each
     std::vector<more_character> more;   // characters struck over others
     bool inked = false;
+    std::uint64_t form_sheet = 0;       // its place in its form: 0 for the
+                                        // first sheet of a page of the
+                                        // listing, 1 for the next, ...
+    std::uint32_t file = 0;             // the file its form began in, from 0
 };
 
 // The place at a column of a line, or nullptr when nothing was struck in
@@ -115,10 +119,15 @@ struct sheet_printer {
     std::uint32_t widest = 0;          // columns of the widest line
     bool inked = false;                // anything was struck on a form
                                        // left (set as each form ends)
+    std::uint32_t file = 0;            // files begun (begin_sheets_file)
 };
 
 // Starts putting sheets of layout together for consumer.
 void start_sheets(sheet_printer& p, const page_layout& layout, sheet_consumer consumer);
+
+// A file of the listing begins: the sheets of its forms say so.  The
+// form in hand, when nothing is struck on it yet, is the new file's.
+void begin_sheets_file(sheet_printer& p);
 
 // The end of the listing: hands on the last sheet, unless the last form
 // is blank and not the only one (a listing that ends with a form feed).

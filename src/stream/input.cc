@@ -68,6 +68,8 @@ void start_input(input_stream& in, int descriptor, input_mode mode, output_strea
     in.copy = copy;
     in.kind = input_kind::unknown;
     in.output = output;
+    in.waiter = input_waiter{nullptr, nullptr};
+    in.dropped = 0;
     in.next = in.block;
     in.end = in.block;
 #ifdef _WIN32
@@ -107,6 +109,10 @@ bool refill_input(input_stream& in) {
         in.ended = true;
         return false;
     }
+    if (in.waiter.before_read != nullptr && !in.waiter.before_read(in.waiter.state, in.descriptor)) {
+        in.ended = true;
+        return false;
+    }
     unsigned long long left = in.limit - in.bytes_read;
     auto wanted = static_cast<unsigned>(left < INPUT_BLOCK_SIZE ? left : INPUT_BLOCK_SIZE);
     for (;;) {
@@ -137,6 +143,11 @@ bool refill_input(input_stream& in) {
             return false;
         }
         if (errno == EINTR) continue;
+        if (in.waiter.failure_is_end) {
+            in.dropped = errno;
+            in.ended = true;
+            return false;
+        }
         return end_input_early(in, errno);
     }
 }

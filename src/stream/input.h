@@ -38,6 +38,18 @@ struct input_copy {
     void* state;
 };
 
+// Asked before each read: returns true to read, false to end the input
+// there, as at its end.  A door that reads a live stream waits here for
+// its bytes, and so can stop, or act when the stream falls quiet.
+struct input_waiter {
+    bool (*before_read)(void* state, int descriptor);
+    void* state;
+    bool failure_is_end = false;  // a live stream: a read that fails (the
+                                  // peer dropped) ends the input as at its
+                                  // end, the bytes before it whole, and
+                                  // dropped says why
+};
+
 // Whether a read of an input may have to wait (a pipe, a terminal),
 // settled at its first read.
 enum class input_kind { unknown, file, may_wait };
@@ -74,6 +86,9 @@ struct input_stream {
     input_kind kind = input_kind::unknown;
     output_stream* output = nullptr;  // flushed before a read that may
                                       // wait; a failed one ends the input
+    input_waiter waiter = {nullptr, nullptr};  // none unless set after
+                                      // start_input
+    int dropped = 0;                  // see input_waiter::failure_is_end
 #ifdef _WIN32
     bool text_mode = true;          // read in the stream's text mode
     long long last_read_from = -1;  // the file position before the last

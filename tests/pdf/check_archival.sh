@@ -45,6 +45,11 @@ rules "a dated report with a title of markup characters, a euro and U+FFFF" date
 rules "stationery, holes, a fold, overprint, Greek, Cyrillic, missing characters, a question mark" everything.pdf question-mark
 "$kazpdf" --paper fanfold --cpi 15 --lpi 8 --stationery lined everything.txt -o pitch.pdf 2> /dev/null
 rules "at the printer's pitch, lined" pitch.pdf question-mark
+# The way in: an outline of two files, titles beyond ASCII, and labels
+# with letters for a page over three sheets.
+printf '1REPORT   PAGE 12\n a\n b\n c\n d\n e\n1\303\234BERSICHT \316\251  PAGE 13\n x\n' > numbered.txt
+"$kazpdf" --lines=3 "$sample" numbered.txt -o outlined.pdf
+rules "an outline and page labels" outlined.pdf
 
 size=$(wc -c < report.pdf)
 if [ "$size" -le 49152 ]; then ok "the sample report's PDF is $size bytes, at most 48 KB"; else fail "the sample report's PDF is $size bytes"; fi
@@ -88,7 +93,7 @@ END
 if ! command -v java > /dev/null || [ ! -f /usr/share/java/preflight.jar ]; then
     fail "Apache PDFBox Preflight is not installed (scripts/install-deps installs it)"
 else
-    said=$(complaints report.pdf dated.pdf everything.pdf pitch.pdf)
+    said=$(complaints report.pdf dated.pdf everything.pdf pitch.pdf outlined.pdf)
     if [ -z "$said" ]; then
         ok "Preflight finds nothing in the archival table beyond the rules of PDF/A-1 alone"
     else
