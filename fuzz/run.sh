@@ -47,9 +47,11 @@ wait
 target descriptors descriptors -- "$build/kaz" --rdw --ebcdic --control=machine &
 target channels channels -- "$build/kaz" --control=ansi --fcb=20,1:1,5:4,9:15,12:18 &
 wait
+target spool spool -- "$build/fuzz/kaz_fuzz_spool" &
+wait
 
 status=0
-for name in text fixed framed command_line pdf kazpdf_command_line descriptors channels; do
+for name in text fixed framed command_line pdf kazpdf_command_line descriptors channels spool; do
     stats=$findings/$name/default/fuzzer_stats
     if [ ! -f "$stats" ]; then
         echo "$name: afl-fuzz did not run; see $findings/$name.log"

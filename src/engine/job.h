@@ -43,6 +43,10 @@ struct job_settings {
     bool standard_fonts = false;         // no archival PDF
     bool verbose = false;                // say the layout chosen
     bool outline = true;                 // an outline and page labels
+    bool printer_bytes = false;          // the input has no carriage
+                                         // control: its bytes drive the
+                                         // printer as they are (a printer's
+                                         // own stream)
 };
 
 // A listing job.

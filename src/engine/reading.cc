@@ -72,6 +72,19 @@ translation translate_input(job_run& run, record_reader reader, std::uint64_t li
     return translate_channel_records(reader, run.buffer, count, run.out, page_channels(settings), notices, limit);
 }
 
+// A pass over an input that has no carriage control: its bytes go to the
+// printer as they are.  Counted in bytes, not records.
+translation pass_printer_bytes(job_run& run) {
+    translation done{read_result::end, 0};
+    while (std::size_t size = input_available(run.in)) {
+        write_output(run.out, run.in.next, size);
+        run.in.next += size;
+        done.records += size;
+    }
+    if (input_error(run.in) != 0) done.ended = read_result::read_error;
+    return done;
+}
+
 // Says how the translation of an input ended, when not at its end; an
 // input that could not be read is left out.  Returns false when the run
 // cannot go on (memory).
@@ -290,7 +303,8 @@ bool read_first(job_run& run, const reading_receiver& receiver, bool read_again)
             went_on = false;
             break;
         }
-        translation done = translate_input(run, reader, NO_RECORD_LIMIT, true);
+        translation done = settings.printer_bytes ? pass_printer_bytes(run)
+                                                  : translate_input(run, reader, NO_RECORD_LIMIT, true);
         flush_output(run.out);
         receiver.end_file(receiver.state);
         if (output_failure(run.out) != 0) break;
@@ -308,7 +322,7 @@ bool read_first(job_run& run, const reading_receiver& receiver, bool read_again)
             warn(run.messages, "the input is empty");
         }
         char hint[200];
-        if (settings.forms.form == input_form::text_lines &&
+        if (settings.forms.form == input_form::text_lines && !settings.printer_bytes &&
             text_lines_hint(input.first, input.bytes, hint, sizeof hint) != nullptr) {
             warn(run.messages, hint);
         }
@@ -332,7 +346,8 @@ void read_again(job_run& run, const reading_receiver& receiver) {
         }
         receiver.start_file(receiver.state);
         record_reader reader = start_input_pass(run, input, true, false);
-        translation done = translate_input(run, reader, input.records, false);
+        translation done = run.job->settings.printer_bytes ? pass_printer_bytes(run)
+                                                           : translate_input(run, reader, input.records, false);
         flush_output(run.out);
         receiver.end_file(receiver.state);
         if (output_failure(run.out) != 0) break;

@@ -28,6 +28,9 @@ const char KAZPDF_HELP[] =
     "      --control=SET  fortran (default), ansi or machine carriage control\n"
     "      --fcb=IMAGE    the channels' lines: STD1, STD2 (default), STD3, or\n"
     "                     LINES,CHANNEL:LINE,...\n"
+    "      --no-control   no carriage control: a printer's own stream, whose\n"
+    "                     newlines, form feeds and carriage returns drive the\n"
+    "                     printer as they are\n"
     "\n"
     "Output:\n"
     "  -o, --output=FILE  write the PDF to FILE, replacing it only once the new\n"
@@ -214,6 +217,11 @@ const char* take_no_outline(kazpdf_command& command, const char*) {
     return nullptr;
 }
 
+const char* take_no_control(kazpdf_command& command, const char*) {
+    command.job.settings.printer_bytes = true;
+    return nullptr;
+}
+
 const char* take_split_at(kazpdf_command& command, const char* value) {
     const char* why = compile_pattern(value, command.spool.separator);
     if (why != nullptr) {
@@ -283,6 +291,7 @@ const kazpdf_option OPTIONS[] = {
     {{"holes", false}, 0, take_holes},
     {{"standard-fonts", false}, 0, take_standard_fonts},
     {{"no-outline", false}, 0, take_no_outline},
+    {{"no-control", false}, 0, take_no_control},
     {{"split-at", true}, 0, take_split_at},
     {{"name", true}, 0, take_name},
     {{"split-idle", true}, 0, take_split_idle},
@@ -380,6 +389,13 @@ option_request read_kazpdf_options(int argc, const char* const* argv, kazpdf_com
         command.job.settings.forms.record_size == 0) {
         fault.kind = fault_kind::program;
         fault.message = "the record size must be at least 1";
+        request = option_request::fault;
+    }
+    if (request == option_request::run && command.job.settings.printer_bytes &&
+        (command.job.settings.forms.form != input_form::text_lines || needs_channels(command.job.settings.forms.channels))) {
+        fault.kind = fault_kind::program;
+        fault.message = "--no-control reads a printer's own stream of text: it takes no record form, code page or "
+                        "control set";
         request = option_request::fault;
     }
     if (request == option_request::run) check_spool(command, fault, request);

@@ -9,6 +9,8 @@
 //                    none, and a form left blank between two form feeds
 //                    stays blank
 //   vertical tab     the next line, same column
+//   tab              the next tab stop (a printer's own stream: the
+//                    translation has expanded every tab of a record)
 //   other controls   nothing
 //   other bytes      one character each, of one column: ASCII, UTF-8 where
 //                    the bytes form it, code page 1252 otherwise
@@ -37,6 +39,7 @@
 #include <cstdint>
 
 #include "layout/characters.h"
+#include "stream/sizes.h"
 
 namespace kaz {
 
@@ -137,6 +140,11 @@ void print_bytes(printer& device, R& receiver, const unsigned char* bytes, std::
                 break;
             case '\b':
                 if (device.column > 0) --device.column;
+                break;
+            case '\t':
+                device.column = device.column < UINT32_MAX - TAB_WIDTH
+                                    ? static_cast<std::uint32_t>((device.column / TAB_WIDTH + 1) * TAB_WIDTH)
+                                    : UINT32_MAX;
                 break;
             case '\v':
                 step(device.line);

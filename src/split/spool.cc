@@ -66,9 +66,9 @@ bool print_cut_job(void* state, const cut_job& cut) {
 // Before each read: a stop ends the source; a live stream is waited for
 // here, and a job in hand that has been quiet for the time asked ends.
 bool wait_for_bytes(void* state, int descriptor) {
-    auto& door = *static_cast<spool_door*>(state);
     if (stop_asked()) return false;
 #ifndef _WIN32
+    auto& door = *static_cast<spool_door*>(state);
     if (door.regular) return true;
     int wake = stop_wake_descriptor();
     for (;;) {
@@ -86,6 +86,7 @@ bool wait_for_bytes(void* state, int descriptor) {
         if (!end_job_in_hand(door.splitter)) return false;
     }
 #else
+    (void)state;
     (void)descriptor;
     return true;
 #endif

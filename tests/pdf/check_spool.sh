@@ -24,6 +24,8 @@ cd "$work" || exit 1
 # ends, so that nothing holds its output open.
 trap 'kill $(jobs -p) 2> /dev/null; rm -rf "$work"' EXIT
 export SOURCE_DATE_EPOCH=1700000000
+# Listings of files sorted byte by byte, whatever the machine's locale.
+export LC_ALL=C
 separator='^#   JOB  ([A-Z0-9]+) +NO\. ([0-9]{5})'
 
 # way FILE: its outline and labels (way_in.py).
@@ -116,6 +118,27 @@ if grep -q "connected to 127.0.0.1:" peer.err && grep -q "warning: the connectio
     ok "the connection's close is said, with the job it ended"
 else
     fail "the connection's close: $(cat peer.err)"
+fi
+
+# A printer's own stream, as an emulator's printer sends it: no carriage
+# control, lines ended by CR-LF, a form feed before each job, tabs to
+# stops of 8.
+printf 'JOB ALPHA\r\nab\tc\r\n\fJOB BETA\r\nBOLD\rBOLD\r\n' |
+    "$kazpdf" --no-control --split-at '^JOB ([A-Z]+)' --name '{1}' -d raw_jobs 2> raw.err
+status=$?
+alpha=$(pdftotext -layout raw_jobs/ALPHA.pdf - 2> /dev/null | tr -d '\f')
+beta=$(pdftotext -layout raw_jobs/BETA.pdf - 2> /dev/null | tr -d '\f')
+if [ "$status" -eq 0 ] && [ "$(listing raw_jobs)" = "ALPHA.pdf BETA.pdf " ] &&
+    [ "$alpha" = "$(printf 'JOB ALPHA\nab      c')" ] && [ "$beta" = "$(printf 'JOB BETA\nBOLD')" ]; then
+    ok "a printer's own stream (--no-control) is cut into its jobs, tabs to stops of 8"
+else
+    fail "--no-control: status $status, files $(listing raw_jobs), alpha '$alpha', beta '$beta', said: $(head -n 2 raw.err)"
+fi
+"$kazpdf" --no-control -f 133 -d refused_dir raw.err > /dev/null 2> refused.err
+if [ $? -eq 2 ] && grep -q "no-control reads a printer's own stream" refused.err; then
+    ok "--no-control with a record form is refused"
+else
+    fail "--no-control -f 133: $(cat refused.err)"
 fi
 
 # ---- The outline and labels of listings ----
@@ -334,11 +357,9 @@ wait "$reader"
 status=$?
 kill "$peer" 2> /dev/null
 wait "$peer" 2> /dev/null
-expected=""
-for cut in $(seq 0 $((drops - 1))); do expected="$expected CUT$cut.pdf"; done
-for cut in $(seq 0 $((drops - 1))); do expected="$expected WHOLE$cut.pdf"; done
+expected=$(for cut in $(seq 0 $((drops - 1))); do echo "CUT$cut.pdf"; echo "WHOLE$cut.pdf"; done | sort | tr '\n' ' ')
 cuts=$(grep -c "warning: the connection to 127.0.0.1:[0-9]* \(was closed\|failed: .*\); job [0-9]* is written as it stands; connecting again" drop.err)
-if [ "$status" -eq 0 ] && [ "$(listing dropped)" = "${expected# } " ] && [ "$cuts" -eq "$drops" ] &&
+if [ "$status" -eq 0 ] && [ "$(listing dropped)" = "$expected" ] && [ "$cuts" -eq "$drops" ] &&
     whole dropped > /dev/null && pdftotext dropped/CUT3.pdf - | grep -q "partial li"; then
     ok "$drops dropped connections lose no job, and each cut is said"
 else

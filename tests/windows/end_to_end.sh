@@ -266,6 +266,23 @@ if [ -n "$linux_kazpdf" ]; then
         ! ls .locked.pdf.kazpdf-* > /dev/null 2>&1
     verdict "a read-only PDF is not replaced, and kazpdf says why"
     "$loader" cmd /c "attrib -r locked.pdf" < /dev/null > /dev/null 2>&1
+    # A spool cut into jobs: each PDF the Linux build's, two jobs of one
+    # name kept apart, a name taken before kept, a device's name avoided;
+    # and a live stream's options refused, as this build has none.
+    printf '1JOB PAYROLL\r\n A\r\n1JOB PAYROLL\r\n B\r\n1JOB CON\r\n C\r\n' > spool.lis
+    mkdir -p jobs_out linux_jobs
+    echo older > jobs_out/PAYROLL.pdf
+    echo older > linux_jobs/PAYROLL.pdf
+    kazpdf_exe --paper=a4 --split-at '^JOB ([A-Z]+)' --name '{1}' -d jobs_out spool.lis
+    "$linux_kazpdf" --paper=a4 --split-at '^JOB ([A-Z]+)' --name '{1}' -d linux_jobs spool.lis
+    same_jobs=yes
+    for pdf in PAYROLL-2.pdf PAYROLL-3.pdf _CON.pdf; do cmp -s "jobs_out/$pdf" "linux_jobs/$pdf" || same_jobs=no; done
+    [ "$status" = 0 ] && [ "$same_jobs" = yes ] && [ "$(cat jobs_out/PAYROLL.pdf)" = older ] &&
+        [ "$(ls -A jobs_out | tr '\n' ' ')" = "PAYROLL-2.pdf PAYROLL-3.pdf PAYROLL.pdf _CON.pdf " ]
+    verdict "a spool cut into jobs: each PDF the Linux build's, no file written over"
+    kazpdf_exe --split-idle 1 -d jobs_idle spool.lis
+    [ "$status" = 2 ] && grep -q "not available in this build for Windows" err && [ ! -e jobs_idle ]
+    verdict "--split-idle is refused where this build cannot wait on a stream"
     # The Windows README's command, in cmd.exe, on A4 as Windows has no
     # paper setting of its own.
     cp "$(dirname "$exe")/kazpdf.exe" kazpdf.exe
