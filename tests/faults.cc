@@ -9,6 +9,8 @@
 //                                the file changes: HOW is append (a line
 //                                more) or rewrite (one byte other, its
 //                                size and time as they were)
+//   KAZ_FAULT=deflate:N          the Nth call of zlib's deflate fails, on
+//                                whichever thread makes it
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
@@ -17,6 +19,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if __has_include(<zlib.h>)
+#include <zlib.h>
+#define KAZ_FAULTS_ZLIB 1
+#endif
+
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -97,5 +105,16 @@ off_t lseek(int descriptor, off_t offset, int whence) {
     }
     return real(descriptor, offset, whence);
 }
+
+#ifdef KAZ_FAULTS_ZLIB
+int deflate(z_streamp stream, int flush) {
+    using real_deflate = int (*)(z_streamp, int);
+    static real_deflate real = reinterpret_cast<real_deflate>(dlsym(RTLD_NEXT, "deflate"));
+    static std::atomic<long> calls{0};
+    const char* asked = fault();
+    if (std::strncmp(asked, "deflate:", 8) == 0 && ++calls == std::atol(asked + 8)) return Z_STREAM_ERROR;
+    return real(stream, flush);
+}
+#endif
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/hints.h"
+#include "engine/reading.h"
 #include "kazpdf/options.h"
 #include "messages/messages.h"
 #include "type/embedded_font.h"
@@ -811,6 +813,37 @@ TEST(Hints, SignsOfAnotherForm) {
     EXPECT_EQ(hint("1REPORT\n LINE\n+____\n\0OVER\n"s), "");
     EXPECT_EQ(hint(""), "");
     EXPECT_TRUE(kaz::look_at_first_block(reinterpret_cast<const unsigned char*>("%PDF-1.5\n"), 9).is_pdf);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The checksum that tells a file changed between the two readings.
+
+std::uint64_t sum_in_pieces(const std::string& bytes, std::size_t piece) {
+    kaz::content_sum sum;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        std::size_t size = std::min(piece, bytes.size() - at);
+        kaz::add_to_content_sum(sum, reinterpret_cast<const unsigned char*>(bytes.data()) + at, size);
+    }
+    return kaz::content_sum_value(sum);
+}
+
+TEST(ContentSum, SameWhateverThePiecesAndNotForOneByteOther) {
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) bytes += static_cast<char>((i * 7919) % 251);
+    std::uint64_t whole = sum_in_pieces(bytes, bytes.size());
+    for (std::size_t piece : {1, 3, 7, 8, 9, 64, 999}) EXPECT_EQ(sum_in_pieces(bytes, piece), whole) << piece;
+    for (std::size_t at : {0, 1, 7, 8, 500, 998, 999}) {
+        std::string other = bytes;
+        other[at] = static_cast<char>(other[at] ^ 1);
+        EXPECT_NE(sum_in_pieces(other, 5), whole) << at;
+    }
+    // A byte more or less at the end, even a zero one, is another sum.
+    EXPECT_NE(sum_in_pieces(bytes + '\0', 5), whole);
+    EXPECT_NE(sum_in_pieces(bytes.substr(0, 999), 5), whole);
 }
 
 }  // namespace

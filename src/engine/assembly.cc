@@ -6,6 +6,7 @@
 #include "layers/tractor_holes.h"
 #include "pdf/archival.h"
 #include "pdf/encoding.h"
+#include "stream/workers.h"
 #include "version/version.h"
 
 namespace kaz {
@@ -29,6 +30,27 @@ void read_date(document_information& information, const message_context& message
     }
     information.dated = true;
     information.date = seconds;
+}
+
+// The threads that compress the pages beside the one that reads and draws
+// them: one fewer than the job says, or KAZPDF_THREADS, or the
+// processors.  With one thread in all, the writer compresses its pages
+// itself.
+unsigned compressing_threads(const job_settings& settings, const message_context& messages) {
+    unsigned threads = settings.threads;
+    const char* asked = std::getenv("KAZPDF_THREADS");
+    if (threads == 0 && asked != nullptr && *asked != '\0') {
+        char* end = nullptr;
+        unsigned long value = std::strtoul(asked, &end, 10);
+        if (*end == '\0' && value >= 1 && value <= MOST_COMPRESSING_THREADS && asked[0] != '-') {
+            threads = static_cast<unsigned>(value);
+        } else {
+            warn_formatted(messages, "KAZPDF_THREADS '%s' is not a number from 1 to %u; using the processors", asked,
+                           MOST_COMPRESSING_THREADS);
+        }
+    }
+    if (threads == 0) threads = processors();
+    return threads >= 2 ? threads - 1 : 0;
 }
 
 }  // namespace
@@ -58,6 +80,7 @@ bool assemble_document(pdf_assembly& assembly, const job_settings& settings, con
         // standard fonts' one-byte codes, for about a tenth more bytes.
         document.content_compression = 1;
     }
+    document.compressing_threads = compressing_threads(settings, messages);
     bool at_pitch = settings.cpi != 0 || settings.lpi != 0;
     assembly.paper_drawing = stationery_state{
         settings.stationery, band_lines_at(at_pitch ? (settings.lpi != 0 ? settings.lpi : PRINTER_LPI) : 0)};

@@ -28,6 +28,8 @@ struct pdf_assembly {
     outline_state outline;
 
     pdf_assembly() = default;
+    // Its threads end with it, however the job ends.
+    ~pdf_assembly() { release_document(document); }
     pdf_assembly(const pdf_assembly&) = delete;
     pdf_assembly& operator=(const pdf_assembly&) = delete;
 };

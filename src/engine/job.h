@@ -43,6 +43,9 @@ struct job_settings {
     bool standard_fonts = false;         // no archival PDF
     bool verbose = false;                // say the layout chosen
     bool outline = true;                 // an outline and page labels
+    unsigned threads = 0;                // compress pages on so many; 0:
+                                         // KAZPDF_THREADS, else as many as
+                                         // there are processors
     bool printer_bytes = false;          // the input has no carriage
                                          // control: its bytes drive the
                                          // printer as they are (a printer's

@@ -1,7 +1,5 @@
 #include "engine/reading.h"
 
-#include <zlib.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -17,9 +15,17 @@ namespace {
 // A UTF-8 byte-order mark, which some editors put at the start of a file.
 constexpr unsigned char BYTE_ORDER_MARK[] = {0xef, 0xbb, 0xbf};
 
+// One word into the sum: multiplied, rotated and multiplied, so that every
+// bit of it reaches every bit of the sum.
+inline std::uint64_t mix(std::uint64_t value, std::uint64_t word) {
+    value ^= word * 0xc2b2ae3d27d4eb4full;
+    value = (value << 31) | (value >> 33);
+    return value * 0x9e3779b97f4a7c15ull;
+}
+
 int add_to_sum(void* state, const unsigned char* bytes, std::size_t size) {
     auto& reading = *static_cast<reading_sum*>(state);
-    *reading.sum = static_cast<std::uint32_t>(adler32_z(*reading.sum, bytes, size));
+    add_to_content_sum(*reading.sum, bytes, size);
     *reading.bytes += size;
     return 0;
 }
@@ -150,7 +156,7 @@ record_reader start_input_pass(job_run& run, listing_input& input, bool again, b
                               run.job->settings.forms.blocks};
         int reading = again ? 1 : 0;
         if (input.read_in_place) {
-            input.sums[reading] = static_cast<std::uint32_t>(adler32_z(0, nullptr, 0));
+            input.sums[reading] = content_sum{};
             input.summed[reading] = 0;
             run.summing = reading_sum{&input.sums[reading], &input.summed[reading]};
             extras.copy = input_copy{add_to_sum, &run.summing};
@@ -197,6 +203,29 @@ void read_translated(job_run& run, listing_input& input, const reading_receiver&
 }
 
 }  // namespace
+
+void add_to_content_sum(content_sum& sum, const unsigned char* bytes, std::size_t size) {
+    std::size_t i = 0;
+    // The bytes that make the word carried whole.
+    for (; i < size && sum.carried != 0; ++i) {
+        sum.carry |= std::uint64_t{bytes[i]} << (8 * sum.carried);
+        if (++sum.carried == 8) {
+            sum.value = mix(sum.value, sum.carry);
+            sum.carry = 0;
+            sum.carried = 0;
+        }
+    }
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word = 0;
+        for (unsigned k = 0; k < 8; ++k) word |= std::uint64_t{bytes[i + k]} << (8 * k);
+        sum.value = mix(sum.value, word);
+    }
+    for (; i < size; ++i) sum.carry |= std::uint64_t{bytes[i]} << (8 * sum.carried++);
+}
+
+std::uint64_t content_sum_value(const content_sum& sum) {
+    return sum.carried != 0 ? mix(sum.value, sum.carry ^ sum.carried) : sum.value;
+}
 
 int open_inputs(job_run& run) {
     if (run.job->translated_input >= 0) {
@@ -363,7 +392,8 @@ void read_again(job_run& run, const reading_receiver& receiver) {
         if (input.read_in_place) {
             file_stamp now = stamp_of(input.descriptor);
             same = same && same_stamp(now, input.stamp) &&
-                   (input.summed[1] != input.summed[0] || input.sums[1] == input.sums[0]);
+                   (input.summed[1] != input.summed[0] ||
+                    content_sum_value(input.sums[1]) == content_sum_value(input.sums[0]));
         }
         if (!same) {
             say(run.messages, run.target.replaces ? "changed between the two readings of it: no PDF is written"

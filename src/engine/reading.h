@@ -19,6 +19,18 @@
 
 namespace kaz {
 
+// A checksum of a reading's bytes, eight at a time, whatever pieces they
+// come in: it tells a file that changed between the readings at its size
+// and time from one that did not.
+struct content_sum {
+    std::uint64_t value = 0x9e3779b97f4a7c15ull;
+    std::uint64_t carry = 0;             // bytes of a word not yet whole
+    unsigned carried = 0;
+};
+void add_to_content_sum(content_sum& sum, const unsigned char* bytes, std::size_t size);
+// The sum of the bytes added, the last part-word included.
+std::uint64_t content_sum_value(const content_sum& sum);
+
 // An input of the listing, as both readings read it.
 struct listing_input {
     std::string shown;                   // in messages: the name, or
@@ -35,7 +47,7 @@ struct listing_input {
     bool failed = false;                 // could not be read: left out
     file_stamp stamp;                    // read in place: its size and time
                                          // when first read
-    std::uint32_t sums[2] = {1, 1};      // the checksum of what each reading
+    content_sum sums[2];                 // the checksum of what each reading
     unsigned long long summed[2] = {0, 0};  // saw, and of how many bytes
 };
 
@@ -49,7 +61,7 @@ struct spool {
 
 // The sum of one reading of a file in place.
 struct reading_sum {
-    std::uint32_t* sum;
+    content_sum* sum;
     unsigned long long* bytes;
 };
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -83,6 +84,11 @@ int print_archive(const kazpdf_command& command) {
         }
         listing_job job = command.job;
         job.inputs = {input};
+        // Files side by side keep the processors busy: each job compresses
+        // its own pages, unless told otherwise.
+        if (command.jobs != 1 && job.settings.threads == 0 && std::getenv("KAZPDF_THREADS") == nullptr) {
+            job.settings.threads = 1;
+        }
         job.output = directory + name;
         // The folder is synced once, after the last rename.
         job.sync_folder = false;

@@ -5,6 +5,7 @@
 
 #include "layers/stationery.h"
 #include "messages/messages.h"
+#include "pdf/page_pipeline.h"
 #include "split/names.h"
 
 namespace kaz {
@@ -61,6 +62,10 @@ const char KAZPDF_HELP[] =
     "                     embedded)\n"
     "      --no-outline   no outline (an entry for each page of the listing,\n"
     "                     titled from its first line) and no page labels\n"
+    "      --threads=N    work on N threads: one reads and draws the pages, the\n"
+    "                     others compress them (default: $KAZPDF_THREADS, else\n"
+    "                     the number of processors); the PDF is the same\n"
+    "                     whatever N\n"
     "      --verbose      say the paper, type and sheets chosen\n"
     "\n"
     "Spools: one PDF for each job, in -d's directory, as each job ends:\n"
@@ -217,6 +222,15 @@ const char* take_no_outline(kazpdf_command& command, const char*) {
     return nullptr;
 }
 
+const char* take_threads(kazpdf_command& command, const char* value) {
+    std::int32_t threads = 0;
+    if (!read_record_size(value, threads) || threads < 1 || threads > static_cast<std::int32_t>(MOST_COMPRESSING_THREADS)) {
+        return refuse("invalid number of threads '%s' (a number from 1 to 64)", value);
+    }
+    command.job.settings.threads = static_cast<unsigned>(threads);
+    return nullptr;
+}
+
 const char* take_no_control(kazpdf_command& command, const char*) {
     command.job.settings.printer_bytes = true;
     return nullptr;
@@ -292,6 +306,7 @@ const kazpdf_option OPTIONS[] = {
     {{"standard-fonts", false}, 0, take_standard_fonts},
     {{"no-outline", false}, 0, take_no_outline},
     {{"no-control", false}, 0, take_no_control},
+    {{"threads", true}, 0, take_threads},
     {{"split-at", true}, 0, take_split_at},
     {{"name", true}, 0, take_name},
     {{"split-idle", true}, 0, take_split_idle},

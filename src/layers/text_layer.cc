@@ -54,21 +54,30 @@ void place_text(text_drawing& d, std::uint64_t column, std::uint32_t line) {
     d.line_y = y;
 }
 
-// Appends a glyph code to a string of codes of the chosen font.
-void append_code(std::string& codes, const font_face& face, std::uint32_t code) {
-    if (face.code_bytes == 2) codes += static_cast<char>(code >> 8);
-    codes += static_cast<char>(code & 0xff);
+// The codes of a run of characters in the chosen font, gathered in room
+// kept from line to line: at most two bytes for each character.
+struct code_run {
+    std::string& room;
+    std::size_t used = 0;
+    unsigned code_bytes;
+};
+
+inline void append_code(code_run& codes, std::uint32_t code) {
+    if (codes.code_bytes == 2) codes.room[codes.used++] = static_cast<char>(code >> 8);
+    codes.room[codes.used++] = static_cast<char>(code & 0xff);
 }
 
-void show_codes(text_drawing& d, const std::string& codes) {
-    if (codes.empty()) return;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(codes.data());
-    if (font_of(d, d.font).face.code_bytes == 2) {
-        append_raw_literal(d.operators, bytes, codes.size());
+// Shows the codes gathered, and empties them.
+void show_codes(text_drawing& d, code_run& codes) {
+    if (codes.used == 0) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(codes.room.data());
+    if (codes.code_bytes == 2) {
+        append_raw_literal(d.operators, bytes, codes.used);
     } else {
-        append_literal(d.operators, bytes, codes.size());
+        append_literal(d.operators, bytes, codes.used);
     }
     d.operators += " Tj\n";
+    codes.used = 0;
 }
 
 // Shows characters at consecutive columns from column, in the chosen font,
@@ -77,31 +86,37 @@ void show_codes(text_drawing& d, const std::string& codes) {
 void show(text_drawing& d, const char32_t* characters, std::size_t count, std::uint64_t column, std::uint32_t line,
           bool in_text) {
     const font_face& face = font_of(d, d.font).face;
-    std::string& codes = d.state->codes;
-    codes.clear();
+    std::uint32_t* ascii = d.state->ascii_codes[d.font];
+    if (d.state->codes.size() < 2 * count) d.state->codes.resize(2 * count);
+    code_run codes{d.state->codes, 0, face.code_bytes == 2 ? 2u : 1u};
     for (std::size_t i = 0; i < count; ++i) {
-        if (face.ascii_as_is && characters[i] >= 0x20 && characters[i] < 0x7f) {
-            codes += static_cast<char>(characters[i]);
+        char32_t character = characters[i];
+        if (face.ascii_as_is && character >= 0x20 && character < 0x7f) {
+            codes.room[codes.used++] = static_cast<char>(character);
             continue;
         }
-        glyph_code glyph = face.encode(face.state, characters[i]);
+        // ASCII once encoded is known: the face has been told of it.
+        if (character < 128 && ascii[character] != text_layer_state::UNKNOWN_CODE) {
+            append_code(codes, ascii[character]);
+            continue;
+        }
+        glyph_code glyph = face.encode(face.state, character);
         if (!glyph.missing) {
-            append_code(codes, face, glyph.code);
+            if (character < 128) ascii[character] = glyph.code;
+            append_code(codes, glyph.code);
             continue;
         }
         if (face.frames_replacements) d.frames.emplace_back(column + i, line);
         if (!in_text) {
-            append_code(codes, face, glyph.code);
+            append_code(codes, glyph.code);
             continue;
         }
         show_codes(d, codes);
-        codes.clear();
         d.operators += "/Span <</ActualText ";
-        append_utf16(d.operators, {characters[i]});
+        append_utf16(d.operators, {character});
         d.operators += ">> BDC\n";
-        append_code(codes, face, glyph.code);
+        append_code(codes, glyph.code);
         show_codes(d, codes);
-        codes.clear();
         d.operators += "EMC\n";
     }
     show_codes(d, codes);

@@ -45,6 +45,15 @@ struct text_layer_state {
     std::vector<more_character> struck;
     std::vector<text_overlay> over;
     std::vector<char32_t> run;
+    // The codes of the ASCII characters in each weight, once encoded (the
+    // face has been told they are used): UNKNOWN_CODE until then.
+    std::uint32_t ascii_codes[WEIGHTS][128];
+    text_layer_state() {
+        for (auto& weight : ascii_codes) {
+            for (std::uint32_t& code : weight) code = UNKNOWN_CODE;
+        }
+    }
+    static constexpr std::uint32_t UNKNOWN_CODE = ~std::uint32_t{0};
 };
 
 // The layer, painting with state, which must outlive it.

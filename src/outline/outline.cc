@@ -8,17 +8,20 @@ namespace kaz {
 
 namespace {
 
+std::uint32_t number_of(const outline_page& page) {
+    return page.number_and_title & ((std::uint32_t{1} << PAGE_NUMBER_BITS) - 1);
+}
+std::uint32_t title_bytes_of(const outline_page& page) { return page.number_and_title >> PAGE_NUMBER_BITS; }
+
 // The page in hand is complete: its number, from its first lines, else
 // from its last.
 void end_page(outline_state& outline) {
     if (outline.pages.empty()) return;
     outline_page& page = outline.pages.back();
-    for (unsigned i = 0; i < outline.first_count && page.number == 0; ++i) {
-        page.number = page_number_in(outline.first_lines[i]);
-    }
-    for (unsigned i = 0; i < outline.last_count && page.number == 0; ++i) {
-        page.number = page_number_in(outline.last_lines[i]);
-    }
+    std::uint32_t number = 0;
+    for (unsigned i = 0; i < outline.first_count && number == 0; ++i) number = page_number_in(outline.first_lines[i]);
+    for (unsigned i = 0; i < outline.last_count && number == 0; ++i) number = page_number_in(outline.last_lines[i]);
+    page.number_and_title |= number;
     outline.first_count = 0;
     outline.last_count = 0;
 }
@@ -31,10 +34,8 @@ void take_rows(outline_state& outline, const sheet& shown) {
         if (!line_struck(lines[row])) continue;
         outline.first_lines[outline.first_count] = row_text(shown, lines[row]);
         if (outline.first_count == 0) {
-            outline_page& page = outline.pages.back();
             std::string title = page_title(outline.first_lines[0]);
-            page.title_at = outline.titles.size();
-            page.title_size = static_cast<std::uint32_t>(title.size());
+            outline.pages.back().number_and_title = static_cast<std::uint32_t>(title.size()) << PAGE_NUMBER_BITS;
             outline.titles += title;
         }
         ++outline.first_count;
@@ -52,57 +53,72 @@ void take_rows(outline_state& outline, const sheet& shown) {
     outline.last_count = count + outline.last_count < NUMBERED_LINES ? count + outline.last_count : NUMBERED_LINES;
 }
 
-void watch_page(void* state, const sheet& shown, std::uint64_t object) {
+void watch_page(void* state, const sheet& shown, std::uint64_t index) {
     auto& outline = *static_cast<outline_state*>(state);
-    bool new_page = outline.pages.empty() || shown.form_sheet == 0 || shown.file != outline.pages.back().file;
+    bool new_file = outline.runs.empty() || shown.file != outline.runs.back().file;
+    bool new_page = outline.pages.empty() || shown.form_sheet == 0 || new_file ||
+                    outline.pages.back().sheets == UINT32_MAX;
     if (new_page) {
         end_page(outline);
-        outline_page page;
-        page.object = object;
-        page.first_sheet = outline.sheets;
-        page.file = shown.file;
-        outline.pages.push_back(page);
+        outline.pages.emplace_back();
+        outline.unplaced.emplace_back(index, outline.pages.size() - 1);
+        if (new_file) outline.runs.push_back(outline_run{shown.file, 0});
+        ++outline.runs.back().pages;
     }
     ++outline.pages.back().sheets;
     ++outline.sheets;
     if (shown.inked) take_rows(outline, shown);
 }
 
-// ---- The page labels ----
-
-// Each page's number as its label gives it: the number it prints, or the
-// one after the page before it in its file, or 1.
-std::vector<std::uint64_t> page_labels(const outline_state& outline) {
-    const std::vector<outline_page>& pages = outline.pages;
-    std::vector<std::uint64_t> labels(pages.size());
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        bool follows = i > 0 && pages[i - 1].file == pages[i].file;
-        labels[i] = pages[i].number != 0 ? pages[i].number : follows ? labels[i - 1] + 1 : 1;
+// A page of the document is written: the listing's page that begins on it
+// has its object.  Pages are placed in the order they were drawn.
+void place_page(void* state, std::uint64_t index, std::uint64_t object) {
+    auto& outline = *static_cast<outline_state*>(state);
+    if (!outline.unplaced.empty() && outline.unplaced.front().first == index) {
+        outline.pages[outline.unplaced.front().second].object = object;
+        outline.unplaced.pop_front();
     }
-    return labels;
 }
+
+// Walks the pages in order, run by run: take(page, its first sheet, its
+// label, whether it begins its run).  A page's label is the number it
+// prints, or the one after the page before it in its file, or 1.
+template <typename TAKE>
+void walk_pages(const outline_state& outline, TAKE take) {
+    std::size_t at = 0;
+    std::uint64_t sheet = 0;
+    for (const outline_run& run : outline.runs) {
+        std::uint64_t label = 0;
+        for (std::uint64_t k = 0; k < run.pages; ++k, ++at) {
+            const outline_page& page = outline.pages[at];
+            label = number_of(page) != 0 ? number_of(page) : label + 1;
+            take(page, sheet, label, k == 0);
+            sheet += page.sheets;
+        }
+    }
+}
+
+// ---- The page labels ----
 
 // The labels as a number tree of one node: a range of decimal numbers for
 // each run of pages of one sheet numbered one after another, and a label
 // of its own for each further sheet of a longer page.
-void write_labels(const outline_state& outline, pdf_document& document, std::string& catalog,
-                  const std::vector<std::uint64_t>& labels) {
+void write_labels(const outline_state& outline, pdf_document& document, std::string& catalog) {
     pdf_file& file = document.file;
     std::uint64_t number = begin_new_object(file);
     put(file, "<< /Nums [");
     std::string entries;
-    std::uint64_t label = 0;
+    std::uint64_t last = 0;
     bool counting = false;  // the last range numbers on: a page whose
                             // label follows needs no range of its own
-    for (std::size_t i = 0; i < outline.pages.size(); ++i) {
-        const outline_page& page = outline.pages[i];
-        if (!counting || labels[i] != label + 1) {
-            entries += '\n' + std::to_string(page.first_sheet) + " << /S /D /St " + std::to_string(labels[i]) + " >>";
+    walk_pages(outline, [&](const outline_page& page, std::uint64_t first_sheet, std::uint64_t label, bool) {
+        if (!counting || label != last + 1) {
+            entries += '\n' + std::to_string(first_sheet) + " << /S /D /St " + std::to_string(label) + " >>";
         }
-        label = labels[i];
+        last = label;
         for (std::uint64_t sheet = 1; sheet < page.sheets; ++sheet) {
             std::string text = continued_label(label, sheet);
-            entries += '\n' + std::to_string(page.first_sheet + sheet) + " << /P ";
+            entries += '\n' + std::to_string(first_sheet + sheet) + " << /P ";
             append_literal(entries, reinterpret_cast<const unsigned char*>(text.data()), text.size());
             entries += " >>";
         }
@@ -111,7 +127,7 @@ void write_labels(const outline_state& outline, pdf_document& document, std::str
             put(file, entries);
             entries.clear();
         }
-    }
+    });
     put(file, entries + "\n] >>\n");
     end_object(file);
     catalog += " /PageLabels " + reference(number);
@@ -119,88 +135,68 @@ void write_labels(const outline_state& outline, pdf_document& document, std::str
 
 // ---- The outline ----
 
-// An entry of the outline, as written: its number and its neighbours'.
-struct entry_links {
-    std::uint64_t parent, previous, next;
-};
-
-std::string links_of(const entry_links& links) {
-    std::string text = " /Parent " + reference(links.parent);
-    if (links.previous != 0) text += " /Prev " + reference(links.previous);
-    if (links.next != 0) text += " /Next " + reference(links.next);
+std::string links_of(std::uint64_t parent, std::uint64_t previous, std::uint64_t next) {
+    std::string text = " /Parent " + reference(parent);
+    if (previous != 0) text += " /Prev " + reference(previous);
+    if (next != 0) text += " /Next " + reference(next);
     return text;
 }
 
-// A page without a printed line is named by its label's number.
-std::string title_of(const outline_state& outline, const outline_page& page, std::uint64_t label) {
-    if (page.title_size == 0) return "page " + std::to_string(label);
-    return outline.titles.substr(page.title_at, page.title_size);
-}
-
-// Writes the entries of pages [first, end), numbered from number, under
-// parent.
-void write_page_entries(const outline_state& outline, pdf_document& document, std::size_t first, std::size_t end,
-                        std::uint64_t number, std::uint64_t parent, const std::vector<std::uint64_t>& labels) {
+// The outline: the entries are numbered in the order they are written,
+// each file's entry (when there are such) before its pages'.
+void write_outline(const outline_state& outline, pdf_document& document, std::string& catalog) {
     pdf_file& file = document.file;
-    for (std::size_t i = first; i < end; ++i) {
-        const outline_page& page = outline.pages[i];
-        std::uint64_t own = number + (i - first);
-        entry_links links{parent, i > first ? own - 1 : 0, i + 1 < end ? own + 1 : 0};
-        begin_object(file, own);
-        put(file, "<< /Title " + text_string(title_of(outline, page, labels[i])) + links_of(links) + " /Dest [" +
-                      reference(page.object) + " /Fit] >>\n");
-        end_object(file);
-    }
-}
-
-void write_outline(const outline_state& outline, pdf_document& document, std::string& catalog,
-                   const std::vector<std::uint64_t>& labels) {
-    pdf_file& file = document.file;
-    const std::vector<outline_page>& pages = outline.pages;
-    // The files that have pages, each as a run [first, end) of them.
-    struct run {
-        std::size_t first, end;
-    };
-    std::vector<run> runs;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (i == 0 || pages[i].file != pages[i - 1].file) runs.push_back(run{i, i});
-        runs.back().end = i + 1;
-    }
-    bool entries_above = outline.entry_above || runs.size() > 1;
+    bool entries_above = outline.entry_above || outline.runs.size() > 1;
+    std::uint64_t count = outline.pages.size() + (entries_above ? outline.runs.size() : 0);
     std::uint64_t root = reserve_object(file);
     std::uint64_t first = file.objects + 1;
-    std::uint64_t count = pages.size() + (entries_above ? runs.size() : 0);
     for (std::uint64_t i = 0; i < count; ++i) reserve_object(file);
-    if (!entries_above) {
-        write_page_entries(outline, document, 0, pages.size(), first, root, labels);
-        write_object(file, root,
-                     "<< /Type /Outlines /First " + reference(first) + " /Last " + reference(first + count - 1) +
-                         " /Count " + std::to_string(count) + " >>");
-    } else {
-        // Each file's entry, then its pages'.
-        std::uint64_t number = first;
-        std::vector<std::uint64_t> above(runs.size());
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            above[r] = number;
-            number += 1 + (runs[r].end - runs[r].first);
-        }
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            const run& pages_of = runs[r];
-            std::uint32_t file_index = pages[pages_of.first].file;
-            std::string title = file_index < outline.files.size() ? outline.files[file_index] : "";
-            entry_links links{root, r > 0 ? above[r - 1] : 0, r + 1 < runs.size() ? above[r + 1] : 0};
-            std::uint64_t under = pages_of.end - pages_of.first;
-            begin_object(file, above[r]);
-            put(file, "<< /Title " + text_string(title) + links_of(links) + " /First " + reference(above[r] + 1) +
-                          " /Last " + reference(above[r] + under) + " /Count " + std::to_string(under) + " /Dest [" +
-                          reference(pages[pages_of.first].object) + " /Fit] >>\n");
-            end_object(file);
-            write_page_entries(outline, document, pages_of.first, pages_of.end, above[r] + 1, above[r], labels);
-        }
-        write_object(file, root,
-                     "<< /Type /Outlines /First " + reference(above.front()) + " /Last " + reference(above.back()) +
-                         " /Count " + std::to_string(count) + " >>");
+    // Each run's entry, and where its pages' entries begin.
+    std::vector<std::uint64_t> above;
+    std::uint64_t number = first;
+    for (const outline_run& run : outline.runs) {
+        above.push_back(number);
+        number += run.pages + (entries_above ? 1 : 0);
     }
+    std::size_t run = 0;
+    std::uint64_t title_at = 0;
+    std::uint64_t own = first;
+    std::uint64_t in_run = 0;
+    walk_pages(outline, [&](const outline_page& page, std::uint64_t, std::uint64_t label, bool begins) {
+        if (begins && in_run != 0) ++run;
+        if (begins) in_run = 0;
+        const outline_run& pages_of = outline.runs[run];
+        if (begins && entries_above) {
+            std::uint64_t entry = own++;
+            std::uint32_t file_index = pages_of.file;
+            std::string title = file_index < outline.files.size() ? outline.files[file_index] : "";
+            begin_object(file, entry);
+            put(file, "<< /Title " + text_string(title) +
+                          links_of(root, run > 0 ? above[run - 1] : 0, run + 1 < above.size() ? above[run + 1] : 0) +
+                          " /First " + reference(entry + 1) + " /Last " + reference(entry + pages_of.pages) +
+                          " /Count " + std::to_string(pages_of.pages) + " /Dest [" + reference(page.object) +
+                          " /Fit] >>\n");
+            end_object(file);
+        }
+        std::uint64_t parent = entries_above ? above[run] : root;
+        std::uint64_t last_in_level = entries_above ? above[run] + pages_of.pages : first + count - 1;
+        bool first_in_level = entries_above ? in_run == 0 : own == first;
+        std::uint32_t bytes = title_bytes_of(page);
+        std::string title = bytes != 0 ? outline.titles.substr(title_at, bytes) : "page " + std::to_string(label);
+        title_at += bytes;
+        begin_object(file, own);
+        put(file, "<< /Title " + text_string(title) +
+                      links_of(parent, first_in_level ? 0 : own - 1, own < last_in_level ? own + 1 : 0) + " /Dest [" +
+                      reference(page.object) + " /Fit] >>\n");
+        end_object(file);
+        ++own;
+        ++in_run;
+    });
+    std::uint64_t first_entry = first;
+    std::uint64_t last_entry = entries_above ? above.back() : first + count - 1;
+    write_object(file, root,
+                 "<< /Type /Outlines /First " + reference(first_entry) + " /Last " + reference(last_entry) +
+                     " /Count " + std::to_string(count) + " >>");
     catalog += " /Outlines " + reference(root) + " /PageMode /UseOutlines";
 }
 
@@ -208,16 +204,17 @@ void write_way_in(void* state, pdf_document& document, std::string& catalog, std
     auto& outline = *static_cast<outline_state*>(state);
     end_page(outline);
     if (outline.pages.empty()) return;
-    std::vector<std::uint64_t> labels = page_labels(outline);
-    write_labels(outline, document, catalog, labels);
-    write_outline(outline, document, catalog, labels);
+    write_labels(outline, document, catalog);
+    write_outline(outline, document, catalog);
 }
 
 }  // namespace
 
 void begin_outline_file(outline_state& outline, const std::string& title) { outline.files.push_back(title); }
 
-page_watcher outline_watcher(outline_state& outline) { return page_watcher{"outline", watch_page, &outline}; }
+page_watcher outline_watcher(outline_state& outline) {
+    return page_watcher{"outline", watch_page, place_page, &outline};
+}
 
 document_part outline_part(outline_state& outline) { return document_part{"outline", write_way_in, &outline}; }
 

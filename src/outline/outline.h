@@ -13,7 +13,9 @@
 #define KAZ_OUTLINE_OUTLINE_H
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/document.h"
@@ -27,24 +29,39 @@ constexpr std::size_t OUTLINE_TITLE_CHARACTERS = 60;
 // looked at for its number.
 constexpr unsigned NUMBERED_LINES = 2;
 
-// A page of the listing.
+// A page of the listing, in sixteen bytes: a listing of a million pages
+// keeps 16 MB of them, and its titles.
 struct outline_page {
     std::uint64_t object = 0;       // the page object of its first sheet
-    std::uint64_t first_sheet = 0;  // its first sheet, from 0
-    std::uint64_t sheets = 0;       // the sheets it goes over
-    std::uint64_t title_at = 0;     // its title in the titles
-    std::uint32_t title_size = 0;
-    std::uint32_t file = 0;         // the file it is in
-    std::uint32_t number = 0;       // the number it prints, or 0
+    std::uint32_t sheets = 0;       // the sheets it goes over
+    std::uint32_t number_and_title = 0;  // the number it prints (0 for
+                                    // none) in the low PAGE_NUMBER_BITS,
+                                    // the bytes of its title above them
+};
+
+// How a page's number and its title's length share a word.
+constexpr unsigned PAGE_NUMBER_BITS = 24;
+static_assert((std::uint64_t{1} << PAGE_NUMBER_BITS) > 999999, "a page number of six digits fits its bits");
+static_assert(OUTLINE_TITLE_CHARACTERS * 4 < (std::uint64_t{1} << (32 - PAGE_NUMBER_BITS)),
+              "a title of UTF-8 characters fits the bits of its length");
+
+// A run of pages of one file.
+struct outline_run {
+    std::uint32_t file;
+    std::uint64_t pages;
 };
 
 struct outline_state {
     std::vector<std::string> files;  // the title of each file's entry
     bool entry_above = false;        // an entry for the file even when
                                      // there is one: a job's name
-    std::vector<outline_page> pages;
+    std::deque<outline_page> pages;  // in pieces: no copy as they grow
+    std::vector<outline_run> runs;   // the pages of each file, in order
     std::string titles;              // every page's title, one after another
     std::uint64_t sheets = 0;        // sheets seen
+    // The pages whose objects are not known yet: each one's first sheet,
+    // and its place among the pages.
+    std::deque<std::pair<std::uint64_t, std::size_t>> unplaced;
     // The page in hand: its first and last printed lines so far.
     std::string first_lines[NUMBERED_LINES];
     unsigned first_count = 0;

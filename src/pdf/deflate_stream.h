@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "pdf/objects.h"
 
@@ -43,6 +44,27 @@ void end_deflate_stream(deflater& stream);
 
 // Releases the compressor.
 void release_deflater(deflater& stream);
+
+// A compressor of whole pieces, one for each thread that compresses.
+struct whole_deflater {
+    z_stream zlib{};
+    bool ready = false;
+    int level = DEFAULT_COMPRESSION;
+};
+
+// Compresses size bytes whole at level, appending them to packed, as a
+// stream of them fed to a deflater would be.  Returns 0, or the error
+// number.
+int deflate_whole(whole_deflater& compressor, int level, const void* bytes, std::size_t size,
+                  std::vector<unsigned char>& packed);
+void release_whole_deflater(whole_deflater& compressor);
+
+// Writes a stream compressed before as object number, with dictionary
+// entries besides its length and filter, and its length object: the bytes
+// that begin_deflate_stream, deflate_bytes and end_deflate_stream write
+// for the same content.
+void write_packed_stream(pdf_file& file, std::uint64_t number, std::string_view entries, const unsigned char* packed,
+                         std::size_t size);
 
 }  // namespace kaz
 

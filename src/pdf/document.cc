@@ -53,13 +53,17 @@ void add_page_watcher(pdf_document& document, const page_watcher& watcher) { doc
 
 void begin_document(pdf_document& document, int descriptor, scratch_maker scratch) {
     start_pdf_file(document.file, descriptor, scratch);
+    // With threads to spare (two compressing, at least), the file's bytes
+    // are digested and written beside the rest too; with fewer, a thread
+    // of their own only takes turns with the others.
+    if (document.compressing_threads >= 2) write_beside(document.file);
     // The second line's bytes above 127 tell programs that the file holds
     // binary data.
     put(document.file, std::string("%PDF-") + document.version + "\n%\xe2\xe3\xcf\xd3\n");
     document.catalog = reserve_object(document.file);
     document.resources = reserve_object(document.file);
-    document.content.stream = &document.stream;
     plan_forms(document.painting);
+    start_pipeline(document.pipeline, document.compressing_threads, document.content_compression);
 }
 
 namespace {
@@ -72,6 +76,7 @@ void write_forms(pdf_document& document, const sheet& page) {
     std::string entries;
     for (layer_form& form : document.painting.forms) {
         form.object = reserve_object(file);
+        stream_content(document.content, &document.stream);
         begin_deflate_stream(document.stream, file, form.object,
                              "/Type /XObject /Subtype /Form /BBox [0 0 " + points(layout.width) + ' ' +
                                  points(layout.height) + "] /Resources << >>",
@@ -87,32 +92,108 @@ void write_forms(pdf_document& document, const sheet& page) {
 
 }  // namespace
 
-bool add_page(pdf_document& document, const sheet& page) {
+namespace {
+
+// Writes a page's object, its contents written before as object contents,
+// into the page tree, and tells the watchers where it stands.
+void place_page(pdf_document& document, std::uint64_t index, std::uint64_t contents, millipoints width,
+                millipoints height) {
     pdf_file& file = document.file;
-    if (file.error != 0) return false;
-    if (!document.forms_written) write_forms(document, page);
-    std::uint64_t contents = reserve_object(file);
-    begin_deflate_stream(document.stream, file, contents, "", document.content_compression);
-    paint_sheet(document.painting, page, document.content);
-    flush_content(document.content);
-    end_deflate_stream(document.stream);
     std::uint64_t parent = parent_with_room(document, 0);
     std::uint64_t number = begin_new_object(file);
-    const page_layout& layout = *page.layout;
-    put(file, "<< /Type /Page /Parent " + reference(parent) + " /MediaBox [0 0 " + points(layout.width) + ' ' +
-                  points(layout.height) + "] /Resources " + reference(document.resources) + " /Contents " +
+    put(file, "<< /Type /Page /Parent " + reference(parent) + " /MediaBox [0 0 " + points(width) + ' ' +
+                  points(height) + "] /Resources " + reference(document.resources) + " /Contents " +
                   reference(contents) + " >>\n");
     end_object(file);
     page_tree_node& leaf = document.tree[0];
     leaf.kids.push_back(number);
     ++leaf.pages;
     ++document.pages;
-    for (const page_watcher& watcher : document.watchers) watcher.page(watcher.state, page, number);
+    for (const page_watcher& watcher : document.watchers) {
+        if (watcher.placed != nullptr) watcher.placed(watcher.state, index, number);
+    }
+}
+
+// Writes the pages of the oldest batch in flight, once it is compressed;
+// with wait, waits for it.  Returns false when there is none to write.
+bool write_oldest(pdf_document& document, bool wait) {
+    piped_batch* batch = next_to_write(document.pipeline, wait);
+    if (batch == nullptr) return false;
+    if (batch->error != 0 && document.file.error == 0) {
+        document.file.error = batch->error;
+        document.file.error_cause = "the compressor";
+    }
+    for (const piped_page& page : batch->pages) {
+        std::uint64_t contents = reserve_object(document.file);
+        const unsigned char* packed = batch->packed.data() + (batch->error == 0 ? page.packed_start : 0);
+        write_packed_stream(document.file, contents, "", packed, batch->error == 0 ? page.packed_size : 0);
+        place_page(document, page.index, contents, page.width, page.height);
+    }
+    batch_written(document.pipeline);
+    return true;
+}
+
+// Writes the pages whose turn has come and that are compressed; with wait,
+// every page in flight, the batch being gathered included.
+void write_piped_pages(pdf_document& document, bool wait) {
+    if (wait && !batch_empty(document.pipeline)) {
+        while (!pipeline_has_room(document.pipeline)) write_oldest(document, true);
+        hand_in_batch(document.pipeline);
+    }
+    while (write_oldest(document, wait)) {
+    }
+}
+
+// A page too large for the pipeline: once the pages before it are written,
+// its content goes to a stream of its own, compressed as it is drawn.
+struct large_page {
+    pdf_document* document;
+    std::uint64_t contents = 0;
+};
+
+void stream_large_page(void* state) {
+    auto& large = *static_cast<large_page*>(state);
+    pdf_document& document = *large.document;
+    write_piped_pages(document, true);
+    large.contents = reserve_object(document.file);
+    begin_deflate_stream(document.stream, document.file, large.contents, "", document.content_compression);
+    stream_content(document.content, &document.stream);
+}
+
+}  // namespace
+
+bool add_page(pdf_document& document, const sheet& page) {
+    pdf_file& file = document.file;
+    if (file.error != 0) return false;
+    if (!document.forms_written) write_forms(document, page);
+    std::uint64_t index = document.drawn++;
+    for (const page_watcher& watcher : document.watchers) watcher.page(watcher.state, page, index);
+    const page_layout& layout = *page.layout;
+    // The content is gathered whole for the pipeline, unless it grows too
+    // large for it.
+    large_page large{&document};
+    gather_content(document.content, LARGEST_PIPED_PAGE, stream_large_page, &large);
+    paint_sheet(document.painting, page, document.content);
+    if (document.content.stream != nullptr) {
+        flush_content(document.content);
+        end_deflate_stream(document.stream);
+        place_page(document, index, large.contents, layout.width, layout.height);
+        return file.error == 0;
+    }
+    gather_page(document.pipeline, document.content.pending, index, layout.width, layout.height);
+    document.content.pending.clear();
+    if (batch_full(document.pipeline)) {
+        write_piped_pages(document, false);
+        while (!pipeline_has_room(document.pipeline)) write_oldest(document, true);
+        hand_in_batch(document.pipeline);
+        write_piped_pages(document, false);
+    }
     return file.error == 0;
 }
 
 bool end_document(pdf_document& document) {
     pdf_file& file = document.file;
+    write_piped_pages(document, true);
     // The page tree, from the leaves up: each open node becomes a kid of
     // the one above, and the last one standing is the root.
     std::uint64_t root = 0;
@@ -136,6 +217,10 @@ bool end_document(pdf_document& document) {
     return finish_pdf_file(file, trailer);
 }
 
-void release_document(pdf_document& document) { release_deflater(document.stream); }
+void release_document(pdf_document& document) {
+    stop_pipeline(document.pipeline);
+    stop_writing_beside(document.file);
+    release_deflater(document.stream);
+}
 
 }  // namespace kaz

@@ -16,6 +16,7 @@
 #include "pdf/deflate_stream.h"
 #include "pdf/fonts.h"
 #include "pdf/objects.h"
+#include "pdf/page_pipeline.h"
 #include "pdf/painter.h"
 #include "printer/sheet.h"
 
@@ -31,12 +32,14 @@ struct document_part {
     void* state;
 };
 
-// Told of each page as it is written: the sheet it shows, and the page's
+// Told of each page: as it is drawn, the sheet it shows and its place
+// among the pages (from 0); as it is written, in the same order, its
 // object.  A feature that needs to know the pages (the outline) watches
 // them; the document does not change for it.
 struct page_watcher {
     const char* name;
-    void (*page)(void* state, const sheet& shown, std::uint64_t object);
+    void (*page)(void* state, const sheet& shown, std::uint64_t index);
+    void (*placed)(void* state, std::uint64_t index, std::uint64_t object);
     void* state;
 };
 
@@ -54,8 +57,12 @@ struct pdf_document {
     const char* version = "1.5";       // of the file's header
     int content_compression = DEFAULT_COMPRESSION;  // zlib's level for the
                                        // pages' contents
+    unsigned compressing_threads = 0;  // beside the writer; 0: none
     pdf_file file;
-    deflater stream;                   // compresses each page's content
+    deflater stream;                   // compresses the forms, and a page
+                                       // too large for the pipeline
+    page_pipeline pipeline;            // compresses the pages
+    std::uint64_t drawn = 0;           // pages drawn (handed in or written)
     page_content content;
     font_registry fonts;
     painter painting;
@@ -80,8 +87,8 @@ void add_page_watcher(pdf_document& document, const page_watcher& watcher);
 // (so every font and part is registered before).
 void begin_document(pdf_document& document, int descriptor, scratch_maker scratch);
 
-// Paints a sheet as the next page and writes it.  Returns false when the
-// file has failed.
+// Paints a sheet as the next page, which is written once it is compressed
+// and the pages before it are.  Returns false when the file has failed.
 bool add_page(pdf_document& document, const sheet& page);
 
 // Writes everything that follows the pages, and hands every byte to the
@@ -89,7 +96,7 @@ bool add_page(pdf_document& document, const sheet& page);
 // says why).
 bool end_document(pdf_document& document);
 
-// Releases what the document holds (the compressor).
+// Releases what the document holds (the compressors and their threads).
 void release_document(pdf_document& document);
 
 }  // namespace kaz

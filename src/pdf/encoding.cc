@@ -42,18 +42,24 @@ void append_literal(std::string& out, const unsigned char* bytes, std::size_t si
 }
 
 void append_raw_literal(std::string& out, const unsigned char* bytes, std::size_t size) {
-    out += '(';
+    // At most two bytes for each, and the parentheses: written in place.
+    std::size_t start = out.size();
+    out.resize(start + 2 * size + 2);
+    char* to = &out[start];
+    *to++ = '(';
     for (std::size_t i = 0; i < size; ++i) {
         unsigned char byte = bytes[i];
         if (byte == '(' || byte == ')' || byte == '\\') {
-            out += '\\';
+            *to++ = '\\';
         } else if (byte == '\r') {
-            out += "\\r";
+            *to++ = '\\';
+            *to++ = 'r';
             continue;
         }
-        out += static_cast<char>(byte);
+        *to++ = static_cast<char>(byte);
     }
-    out += ')';
+    *to++ = ')';
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 void append_utf16(std::string& out, const std::vector<char32_t>& code_points) {

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "stream/output.h"
 #include "stream/system.h"
+#include "stream/workers.h"
 
 #ifdef _WIN32
 #define kaz_seek _lseeki64
@@ -113,6 +115,95 @@ bool put_entries(pdf_file& file, const std::uint64_t* offsets, std::size_t count
 
 }  // namespace
 
+struct file_helper {
+    work_guard* guard = nullptr;
+    background_threads* thread = nullptr;
+    std::vector<unsigned char> handed;   // the buffer being written
+    bool busy = false;                   // handed holds bytes to write
+    bool stopping = false;
+    int error = 0;                       // of a write that failed
+    int descriptor = -1;
+    md5_state* digest = nullptr;
+};
+
+namespace {
+
+void digest_and_write(void* state) {
+    auto& helper = *static_cast<file_helper*>(state);
+    lock_work(helper.guard);
+    for (;;) {
+        if (!helper.busy) {
+            if (helper.stopping) break;
+            wait_for_work(helper.guard);
+            continue;
+        }
+        unlock_work(helper.guard);
+        md5_update(*helper.digest, helper.handed.data(), helper.handed.size());
+        int failed = helper.error == 0 ? write_to_descriptor(helper.descriptor, helper.handed.data(), helper.handed.size())
+                                       : 0;
+        lock_work(helper.guard);
+        if (failed != 0 && helper.error == 0) helper.error = failed;
+        helper.handed.clear();
+        helper.busy = false;
+        wake_workers(helper.guard);
+    }
+    unlock_work(helper.guard);
+}
+
+// Waits for the helper to finish what it holds, and takes its failure.
+void wait_for_helper(pdf_file& file) {
+    file_helper& helper = *file.helper;
+    lock_work(helper.guard);
+    while (helper.busy) wait_for_work(helper.guard);
+    int failed = helper.error;
+    unlock_work(helper.guard);
+    if (failed != 0) fail(file, failed, nullptr);
+}
+
+// Digests and writes bytes on the caller's thread, after whatever the
+// helper holds.
+void digest_and_write_here(pdf_file& file, const unsigned char* bytes, std::size_t size) {
+    if (file.helper != nullptr) wait_for_helper(file);
+    if (file.error != 0) return;
+    md5_update(file.digest, bytes, size);
+    int failed = write_to_descriptor(file.descriptor, bytes, size);
+    if (failed != 0) fail(file, failed, nullptr);
+}
+
+}  // namespace
+
+void write_beside(pdf_file& file) {
+    if (file.helper != nullptr) return;
+    auto* helper = new (std::nothrow) file_helper;
+    if (helper == nullptr) return;
+    helper->guard = make_work_guard();
+    helper->descriptor = file.descriptor;
+    helper->digest = &file.digest;
+    helper->handed.reserve(FILE_BUFFER);
+    unsigned started = 0;
+    if (helper->guard != nullptr) helper->thread = start_threads(1, digest_and_write, helper, started);
+    if (started == 0) {
+        free_work_guard(helper->guard);
+        delete helper;
+        return;
+    }
+    file.helper = helper;
+}
+
+void stop_writing_beside(pdf_file& file) {
+    if (file.helper == nullptr) return;
+    file_helper* helper = file.helper;
+    wait_for_helper(file);
+    lock_work(helper->guard);
+    helper->stopping = true;
+    wake_workers(helper->guard);
+    unlock_work(helper->guard);
+    join_threads(helper->thread);
+    free_work_guard(helper->guard);
+    delete helper;
+    file.helper = nullptr;
+}
+
 void start_pdf_file(pdf_file& file, int descriptor, scratch_maker scratch) {
     file.descriptor = descriptor;
     file.buffer.clear();
@@ -122,8 +213,21 @@ void start_pdf_file(pdf_file& file, int descriptor, scratch_maker scratch) {
 
 bool flush_pdf_file(pdf_file& file) {
     if (file.error == 0 && !file.buffer.empty()) {
-        int failed = write_to_descriptor(file.descriptor, file.buffer.data(), file.buffer.size());
-        if (failed != 0) fail(file, failed, nullptr);
+        if (file.helper != nullptr) {
+            // The full buffer goes to the helper, and its emptied one comes
+            // back to be filled.
+            wait_for_helper(file);
+            file_helper& helper = *file.helper;
+            if (file.error == 0) {
+                lock_work(helper.guard);
+                helper.handed.swap(file.buffer);
+                helper.busy = true;
+                wake_workers(helper.guard);
+                unlock_work(helper.guard);
+            }
+        } else {
+            digest_and_write_here(file, file.buffer.data(), file.buffer.size());
+        }
     }
     file.buffer.clear();
     return file.error == 0;
@@ -132,13 +236,11 @@ bool flush_pdf_file(pdf_file& file) {
 void put(pdf_file& file, const void* bytes, std::size_t size) {
     file.offset += size;
     if (file.error != 0) return;
-    md5_update(file.digest, bytes, size);
     const auto* from = static_cast<const unsigned char*>(bytes);
     if (file.buffer.size() + size > FILE_BUFFER) {
         flush_pdf_file(file);
         if (size >= FILE_BUFFER) {
-            int failed = write_to_descriptor(file.descriptor, from, size);
-            if (failed != 0) fail(file, failed, nullptr);
+            digest_and_write_here(file, from, size);
             return;
         }
     }
@@ -200,7 +302,10 @@ bool finish_pdf_file(pdf_file& file, std::string_view trailer_entries) {
     put_entries(file, table.recent.data(), table.recent.size());
     if (xref > LARGEST_OFFSET) fail(file, EFBIG, "the cross-reference table, whose offsets have ten digits,");
 
-    // The file identifier: the digest of every byte before the trailer.
+    // The file identifier: the digest of every byte before the trailer,
+    // all of them handed on first.
+    flush_pdf_file(file);
+    if (file.helper != nullptr) wait_for_helper(file);
     md5_state digest = file.digest;
     unsigned char identifier[16];
     md5_finish(digest, identifier);
@@ -209,7 +314,9 @@ bool finish_pdf_file(pdf_file& file, std::string_view trailer_entries) {
     std::string id = std::string("<") + hex + ">";
     put(file, "trailer\n<< /Size " + std::to_string(size) + " " + std::string(trailer_entries) + " /ID [" + id + " " +
                   id + "] >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
-    return flush_pdf_file(file);
+    flush_pdf_file(file);
+    stop_writing_beside(file);
+    return file.error == 0;
 }
 
 }  // namespace kaz

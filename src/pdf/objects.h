@@ -48,6 +48,10 @@ struct offset_table {
                                         // everything stays in memory
 };
 
+// A thread that digests and writes the file's bytes a buffer at a time,
+// while the next buffer fills (objects.cc).
+struct file_helper;
+
 struct pdf_file {
     int descriptor = -1;                // where the bytes go
     std::vector<unsigned char> buffer;  // bytes not yet written
@@ -56,13 +60,22 @@ struct pdf_file {
                                         // failure, or 0
     const char* error_cause = nullptr;  // what failed, for the message, when
                                         // it was not a write
-    md5_state digest;                   // of every byte put
+    md5_state digest;                   // of every byte handed on
+    file_helper* helper = nullptr;      // null: the bytes are digested and
+                                        // written by the caller
     offset_table offsets;
     std::uint64_t objects = 0;          // numbers given so far
 };
 
 // Starts a file on descriptor, which must be open for writing in binary.
 void start_pdf_file(pdf_file& file, int descriptor, scratch_maker scratch);
+
+// Digests and writes the file's bytes on a thread of their own from now
+// on, where the system starts one; the file's bytes are the same either
+// way.  stop_writing_beside waits for what the helper holds (not what is
+// buffered: flush_pdf_file hands that on) and ends its thread.
+void write_beside(pdf_file& file);
+void stop_writing_beside(pdf_file& file);
 
 // Appends bytes to the file.
 void put(pdf_file& file, const void* bytes, std::size_t size);

@@ -4,21 +4,32 @@
 
 namespace kaz {
 
-namespace {
-
-// Operators gathered before they are compressed.
-constexpr std::size_t CONTENT_PIECE = 64 * 1024;
-
-}  // namespace
-
 void draw(page_content& content, std::string_view operators) {
     content.pending += operators;
-    if (content.pending.size() >= CONTENT_PIECE) flush_content(content);
+    if (content.pending.size() >= content.flush_at) flush_content(content);
 }
 
 void flush_content(page_content& content) {
+    if (content.stream == nullptr) {
+        // Gathered whole: only a page too large for that goes to a stream.
+        if (content.pending.size() < content.flush_at || content.overflow == nullptr) return;
+        content.overflow(content.overflow_state);
+        if (content.stream == nullptr) return;
+    }
     deflate_bytes(*content.stream, content.pending.data(), content.pending.size());
     content.pending.clear();
+}
+
+void stream_content(page_content& content, deflater* stream) {
+    content.stream = stream;
+    content.flush_at = CONTENT_PIECE;
+}
+
+void gather_content(page_content& content, std::size_t overflow_at, void (*overflow)(void* state), void* state) {
+    content.stream = nullptr;
+    content.flush_at = overflow_at;
+    content.overflow = overflow;
+    content.overflow_state = state;
 }
 
 void add_layer(painter& painting, const page_layer& layer) {

@@ -19,12 +19,28 @@
 
 namespace kaz {
 
+// Operators gathered before they are compressed, as a page is drawn into
+// a stream.
+constexpr std::size_t CONTENT_PIECE = 64 * 1024;
+
 // A page's content as it is drawn: operators gathered a piece at a time
-// and compressed as they go.
+// and compressed as they go into stream; or, without a stream, gathered
+// whole (to be compressed beside the drawing), until they reach
+// overflow_at: then overflow is called, which gives them a stream.
 struct page_content {
     std::string pending;              // operators not yet compressed
     deflater* stream = nullptr;
+    std::size_t flush_at = CONTENT_PIECE;  // pending's size that flushes it
+    void (*overflow)(void* state) = nullptr;
+    void* overflow_state = nullptr;
 };
+
+// Draws into stream from now on, a piece at a time.
+void stream_content(page_content& content, deflater* stream);
+
+// Gathers the content whole from now on, calling overflow when it grows
+// to overflow_at bytes.
+void gather_content(page_content& content, std::size_t overflow_at, void (*overflow)(void* state), void* state);
 
 // Appends operators to a page's content.
 void draw(page_content& content, std::string_view operators);

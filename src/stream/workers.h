@@ -16,6 +16,24 @@ unsigned processors();
 // shared counter.
 void run_workers(unsigned count, void (*work)(void* state), void* state);
 
+// Threads that run beside the caller until it joins them: each runs
+// work(state) until it returns.  Returns null when none could be started
+// (then the caller does the work itself); started says how many were.
+struct background_threads;
+background_threads* start_threads(unsigned count, void (*work)(void* state), void* state, unsigned& started);
+void join_threads(background_threads* threads);
+
+// A guard for work shared between threads: a lock, and one condition that
+// every waiter sleeps on and every change wakes.
+struct work_guard;
+work_guard* make_work_guard();  // null when the system gives none
+void free_work_guard(work_guard* guard);
+void lock_work(work_guard* guard);
+void unlock_work(work_guard* guard);
+// Sleeps until woken, the lock given up meanwhile and held again after.
+void wait_for_work(work_guard* guard);
+void wake_workers(work_guard* guard);
+
 }  // namespace kaz
 
 #endif

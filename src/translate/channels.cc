@@ -98,6 +98,9 @@ struct carriage {
 };
 
 void space(carriage& c, std::uint32_t lines) {
+    // No movement (a no-operation before anything was printed, when the
+    // paper stands on no line yet) leaves the paper where it is.
+    if (lines == 0) return;
     std::uint32_t length = c.rules->fcb.lines;
     std::uint64_t line = std::uint64_t{c.target_line} + lines;
     c.target_form += (line - 1) / length;
@@ -132,10 +135,11 @@ void print(output_stream& out, carriage& c, const record_buffer& record, column_
     if (c.target_line == 0) c.target_line = 1;
     std::uint32_t length = c.rules->fcb.lines;
     if (c.target_form == c.form) {
-        if (c.target_line == c.line) {
+        std::uint32_t from = c.line == 0 ? 1 : c.line;
+        if (c.target_line <= from) {
             if (c.open) write_output(out, "\r", 1);
         } else {
-            newlines(out, c.target_line - (c.line == 0 ? 1 : c.line));
+            newlines(out, c.target_line - from);
         }
     } else if (c.fed || c.rules->form_feed_at_each_form) {
         // A new form: the line ends, a form feed for each form, and the

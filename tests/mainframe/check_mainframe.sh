@@ -162,6 +162,16 @@ if [ "$(cat notes.err)" = "kaz: record 2: control X'5A' marks page-mode data, wh
 else
     fail "page mode: '$(cat notes.err)', $(od -An -c notes.out)"
 fi
+# A no-operation before anything was printed moves the paper nowhere (it
+# once ran the paper away for billions of lines); a record printed without
+# spacing leaves the next on its line, struck over.
+printf '\003\n\011A\n' | "$kaz" --control=machine 2> /dev/null | head -c 1000 > noop.out
+printf '\001\n\011A\n' | "$kaz" --control=machine 2> /dev/null | head -c 1000 > print_first.out
+if [ "$(od -An -c noop.out | tr -d ' ')" = 'A\n' ] && [ "$(od -An -c print_first.out | tr -d ' ')" = '\rA\n' ]; then
+    ok "a no-operation at the start moves nothing"
+else
+    fail "a no-operation at the start: $(od -An -c noop.out | head -n 2), $(od -An -c print_first.out | head -n 2)"
+fi
 
 # Descriptor words that break the rules end the input with a diagnostic
 # that names the offset, as -v's do: on standard output and error.

@@ -481,4 +481,28 @@ else
     fail "SOURCE_DATE_EPOCH=yesterday: '$(cat stderr)'"
 fi
 
+# The pages compressed on any number of threads give the same bytes: many
+# pages in flight at once, and among them one page too large for the
+# pipeline (its content over a megabyte, compressed as it is drawn after
+# the pages before it are written).
+awk 'BEGIN { srand(7)
+    for (p = 1; p <= 120; p++) {
+        printf "1PAGE %d\n", p
+        if (p == 60) { for (l = 0; l < 1799; l++) { s = ""; for (c = 0; c < 40; c++) s = s sprintf("%09d ", int(rand() * 1e9)); print " " s } }
+        else for (l = 0; l < 30; l++) printf " LINE %d OF PAGE %d %s\n", l, p, (l * p % 7 ? "" : "\t* * *")
+    } }' > threads.txt
+"$kazpdf" --paper 14400x14400pt --lines 1800 --threads 1 threads.txt -o threads1.pdf 2> /dev/null
+same=yes
+for threads in 2 3 8; do
+    KAZPDF_THREADS=$threads "$kazpdf" --paper 14400x14400pt --lines 1800 threads.txt -o threads$threads.pdf 2> /dev/null
+    cmp -s threads1.pdf threads$threads.pdf || same=no
+done
+"$kazpdf" --paper 14400x14400pt --lines 1800 --threads 2 threads.txt -o threads_option.pdf 2> /dev/null
+cmp -s threads1.pdf threads_option.pdf || same=no
+if [ "$same" = yes ] && [ "$(pages threads1.pdf)" = 120 ] && [ "$(page_text threads1.pdf 61 | head -n 1)" = "PAGE 61" ]; then
+    ok "1, 2, 3 and 8 threads give the same bytes, a page of over a megabyte among 120"
+else
+    fail "threads: same $same, $(pages threads1.pdf) pages"
+fi
+
 finish kazpdf

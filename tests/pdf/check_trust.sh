@@ -376,6 +376,19 @@ if [ "$faults" != none ] && [ -z "${KAZ_SANITIZED:-}" ]; then
             fail "a file changed ($how) between the readings: status $status, '$(cat err)'"
         fi
     done
+    # The compressor failing on a page, on a worker's thread or the
+    # writer's: no PDF replaces the old one.
+    awk 'BEGIN { for (p = 1; p <= 40; p++) printf "1PAGE %d\n LINE\n", p }' > forty.txt
+    for threads in 1 2; do
+        KAZPDF_THREADS=$threads KAZ_FAULT=deflate:9 LD_PRELOAD="$faults" "$kazpdf" forty.txt -o old.pdf 2> err
+        status=$?
+        if [ "$status" = 1 ] && [ "$(cat err)" = "kazpdf: old.pdf: the compressor failed: Invalid argument" ] &&
+                [ "$(sum old.pdf)" = "$old_sum" ] && [ "$(leftovers)" = 0 ]; then
+            ok "the compressor failing on a page, with $threads thread(s): status 1, said, the old PDF kept"
+        else
+            fail "the compressor failing with $threads thread(s): status $status, '$(cat err)'"
+        fi
+    done
     KAZ_FAULT=realloc LD_PRELOAD="$faults" "$kazpdf" "$sample" -o old.pdf 2> err
     status=$?
     if [ "$status" = 1 ] && [ "$(cat err)" = "kazpdf: memory exhausted" ]; then

@@ -280,6 +280,14 @@ if [ -n "$linux_kazpdf" ]; then
     [ "$status" = 0 ] && [ "$same_jobs" = yes ] && [ "$(cat jobs_out/PAYROLL.pdf)" = older ] &&
         [ "$(ls -A jobs_out | tr '\n' ' ')" = "PAYROLL-2.pdf PAYROLL-3.pdf PAYROLL.pdf _CON.pdf " ]
     verdict "a spool cut into jobs: each PDF the Linux build's, no file written over"
+    # Pages compressed on Windows' threads: the same bytes on one thread, on
+    # three, and on Linux.
+    awk 'BEGIN { for (p = 1; p <= 60; p++) { printf "1PAGE %d\r\n", p; for (l = 0; l < 50; l++) printf " LINE %d OF %d\r\n", l, p } }' > many.lis
+    KAZPDF_THREADS=1 kazpdf_exe --paper=a4 many.lis -o many1.pdf
+    KAZPDF_THREADS=3 kazpdf_exe --paper=a4 many.lis -o many3.pdf
+    KAZPDF_THREADS=2 "$linux_kazpdf" --paper=a4 many.lis -o linux_many.pdf
+    [ "$status" = 0 ] && cmp -s many1.pdf many3.pdf && cmp -s many1.pdf linux_many.pdf
+    verdict "pages compressed on one thread and on three: the Linux build's bytes"
     kazpdf_exe --split-idle 1 -d jobs_idle spool.lis
     [ "$status" = 2 ] && grep -q "not available in this build for Windows" err && [ ! -e jobs_idle ]
     verdict "--split-idle is refused where this build cannot wait on a stream"
