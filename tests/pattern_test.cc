@@ -3,7 +3,6 @@
 // matcher take exponential time.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "pattern/pattern.h"
@@ -75,21 +74,22 @@ TEST(Pattern, RefusesWhatIsNoPattern) {
     }
 }
 
-TEST(Pattern, TimeGrowsWithTheLineNotExponentially) {
+TEST(Pattern, WorkGrowsWithTheLineNotExponentially) {
     // Patterns that send a backtracking matcher into exponential time, on
-    // a line of 10 MB that they do not match.
+    // a line of 10 MB that they do not match.  The work is counted, not
+    // timed, so that a slow or busy machine cannot fail it: each step of
+    // the program is visited at most once at each byte.
     std::string line(10 * 1000 * 1000, 'a');
-    kaz::pattern_matcher room;
     for (const char* text : {"(a*)*b", "(a|aa)+c", "^(a+)+$x"}) {
         kaz::pattern compiled;
         ASSERT_EQ(kaz::compile_pattern(text, compiled), nullptr) << text;
+        kaz::pattern_matcher room;
         kaz::pattern_match found{};
-        auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(kaz::match_pattern(compiled, reinterpret_cast<const unsigned char*>(line.data()), line.size(),
                                         room, found))
             << text;
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 30.0) << text;
+        EXPECT_GT(room.visits, line.size()) << text;
+        EXPECT_LE(room.visits, (line.size() + 1) * compiled.steps.size()) << text;
     }
 }
 

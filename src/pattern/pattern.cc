@@ -382,6 +382,7 @@ void add_thread(const pattern& compiled, pattern_matcher& room, std::vector<std:
         for (;;) {
             if (room.seen[pc] == room.generation) break;
             room.seen[pc] = room.generation;
+            ++room.visits;
             const pattern_step& s = compiled.steps[pc];
             if (s.kind == pattern_step::jump) {
                 pc = s.next;

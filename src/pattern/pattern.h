@@ -70,6 +70,9 @@ struct pattern_matcher {
     std::vector<std::uint32_t> stack;              // of the closure
     std::vector<long long> stack_slots;
     std::uint32_t generation = 0;
+    // Steps visited over every match this room has served: at most one
+    // visit of each step at each byte of a line, the bound on the time.
+    std::uint64_t visits = 0;
 };
 
 // Finds the leftmost match of compiled in size bytes of line.  Returns
