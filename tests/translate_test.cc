@@ -146,7 +146,12 @@ TEST(CodePages, EveryByteAsIconvReadsIt) {
     EXPECT_EQ(found, kaz::code_page::ibm1047);
     EXPECT_TRUE(kaz::find_code_page("cp1148", found));
     EXPECT_EQ(found, kaz::code_page::ibm1148);
+    EXPECT_TRUE(kaz::find_code_page("ibm500", found));
+    EXPECT_EQ(found, kaz::code_page::ibm500);
     EXPECT_FALSE(kaz::find_code_page("1252", found));
+    EXPECT_FALSE(kaz::find_code_page("ibm", found));
+    // The refusal names them all.
+    EXPECT_STREQ(kaz::code_page_names(), "037, 1047, 500, 1140 or 1148");
 }
 
 // A forms control buffer as the command line gives it.

@@ -1,7 +1,5 @@
 #include "asa/asa.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -54,14 +52,6 @@ struct asa_run {
     message_context messages;
     record_buffer buffer;
 };
-
-int open_file(const std::string& name) {
-#ifdef _WIN32
-    return _open(name.c_str(), _O_RDONLY);
-#else
-    return open(name.c_str(), O_RDONLY);
-#endif
-}
 
 // Translates one file as the next part of the stream.  Returns false when
 // it failed.
@@ -131,7 +121,7 @@ int run_asa(int argc, const char* const* argv) {
     previous_kind previous = NONE_YET;
     for (const std::string& file : files) {
         bool standard = file == "-";
-        int descriptor = standard ? STANDARD_INPUT : open_file(file);
+        int descriptor = standard ? STANDARD_INPUT : open_to_read(file.c_str());
         run->messages.input = standard ? "standard input" : file.c_str();
         if (descriptor < 0) {
             say(run->messages, std::strerror(errno));

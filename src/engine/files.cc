@@ -54,16 +54,6 @@ file_identity identity_of_path(const std::string& path) {
 #endif
 }
 
-int open_to_read(const std::string& path) {
-#ifdef _WIN32
-    // In the text mode of the system's streams, as kaz reads standard
-    // input; the reader of length-framed records switches to binary.
-    return _open(path.c_str(), _O_RDONLY);
-#else
-    return open(path.c_str(), O_RDONLY);
-#endif
-}
-
 file_stamp stamp_of(int descriptor) {
     file_stamp stamp;
 #ifdef _WIN32

@@ -20,10 +20,6 @@ file_identity identity_of_path(const std::string& path);
 std::string folder_of(const std::string& path);
 std::string base_of(const std::string& path);
 
-// Opens a file to read, in the system's text mode where it has one (as
-// standard input is); returns its descriptor, or -1 with errno set.
-int open_to_read(const std::string& path);
-
 // What tells whether a file changed: its size and the time it was last
 // written.
 struct file_stamp {

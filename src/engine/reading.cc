@@ -245,7 +245,7 @@ int open_inputs(job_run& run) {
         if (standard) {
             input.descriptor = STANDARD_INPUT;
         } else {
-            input.descriptor = open_to_read(name);
+            input.descriptor = open_to_read(name.c_str());
             input.opened = input.descriptor >= 0;
             if (input.descriptor < 0) {
                 message_context named = run.messages;

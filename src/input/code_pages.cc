@@ -1,8 +1,9 @@
 #include "input/code_pages.h"
 
-#include <cctype>
-#include <cstring>
 #include <initializer_list>
+#include <string>
+
+#include "stream/names.h"
 
 namespace kaz {
 
@@ -71,7 +72,7 @@ constexpr page_table PAGE_1140 = make_page(EURO, count_of(EURO));
 constexpr page_table PAGE_1148 = make_page(IBM500_FROM_037, count_of(IBM500_FROM_037), EURO, count_of(EURO));
 
 struct named_page {
-    const char* number;
+    const char* name;  // the number
     code_page page;
 };
 constexpr named_page PAGES[] = {
@@ -79,35 +80,26 @@ constexpr named_page PAGES[] = {
     {"1140", code_page::ibm1140}, {"1148", code_page::ibm1148},
 };
 
-bool same_text(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    }
-    return *a == *b;
-}
-
 }  // namespace
 
-const char CODE_PAGE_NAMES[] = "037, 1047, 500, 1140 or 1148";
+const char* code_page_names() {
+    static const std::string names = names_in_words(PAGES);
+    return names.c_str();
+}
 
 bool find_code_page(const char* name, code_page& page) {
     const char* number = name;
     for (const char* prefix : {"ibm-", "ibm", "cp"}) {
-        std::size_t length = std::strlen(prefix);
-        bool matches = true;
-        for (std::size_t i = 0; i < length && matches; ++i) {
-            matches = std::tolower(static_cast<unsigned char>(name[i])) == prefix[i];
-        }
-        if (matches) {
-            number = name + length;
+        if (const char* rest = after_prefix(name, prefix)) {
+            number = rest;
             break;
         }
     }
     while (number[0] == '0' && number[1] != '\0') ++number;  // "037" or "37"
     for (const named_page& known : PAGES) {
-        const char* own = known.number;
+        const char* own = known.name;
         while (own[0] == '0') ++own;
-        if (same_text(number, own)) {
+        if (same_name(number, own)) {
             page = known.page;
             return true;
         }

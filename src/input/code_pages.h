@@ -18,7 +18,7 @@ enum class code_page { none, ibm037, ibm1047, ibm500, ibm1140, ibm1148 };
 bool find_code_page(const char* name, code_page& page);
 
 // The code pages' numbers, for messages: "037, 1047, 500, 1140 or 1148".
-extern const char CODE_PAGE_NAMES[];
+const char* code_page_names();
 
 // The character of each byte of a code page: 256 entries.
 const char32_t* code_page_table(code_page page);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pdf/encoding.h"
+#include "stream/names.h"
 
 namespace kaz {
 
@@ -91,15 +92,7 @@ bool find_stationery(const char* name, stationery_kind& kind) {
 }
 
 const char* stationery_names() {
-    static const std::string names = [] {
-        std::string list;
-        constexpr std::size_t COUNT = sizeof STATIONERY / sizeof STATIONERY[0];
-        for (std::size_t i = 0; i < COUNT; ++i) {
-            if (i != 0) list += i + 1 == COUNT ? " or " : ", ";
-            list += STATIONERY[i].name;
-        }
-        return list;
-    }();
+    static const std::string names = names_in_words(STATIONERY);
     return names.c_str();
 }
 

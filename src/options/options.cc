@@ -72,7 +72,7 @@ bool scan_record_option(int argc, const char* const* argv, int& current, record_
     } else if (name == "ebcdic") {
         if (!find_code_page(value != nullptr ? value : "037", decided.channels.page)) {
             std::snprintf(record_refusal, sizeof record_refusal, "unknown EBCDIC code page '%s' (%s)", value,
-                          CODE_PAGE_NAMES);
+                          code_page_names());
             refusal = record_refusal;
         }
     } else if (name == "control") {

@@ -1,7 +1,8 @@
 #include "printer/geometry.h"
 
-#include <cctype>
 #include <string>
+
+#include "stream/names.h"
 
 namespace kaz {
 
@@ -35,13 +36,6 @@ const known_paper PAPERS[] = {
     {"ledger", "na_ledger_11x17in", "Ledger", inches(11), inches(17)},
     {"executive", "na_executive_7.25x10.5in", "Executive", inches(7.25), inches(10.5)},
 };
-
-bool same_name(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    }
-    return *a == *b;
-}
 
 // Reads a decimal number, digits with at most one point among them, into
 // thousandths; text moves past it.  Returns false for anything else, or a
@@ -114,15 +108,7 @@ void for_each_paper(void (*take)(void* state, const char* name, const char* medi
 }
 
 const char* paper_names() {
-    static const std::string names = [] {
-        std::string list;
-        constexpr std::size_t COUNT = sizeof PAPERS / sizeof PAPERS[0];
-        for (std::size_t i = 0; i < COUNT; ++i) {
-            if (i != 0) list += i + 1 == COUNT ? " or " : ", ";
-            list += PAPERS[i].name;
-        }
-        return list;
-    }();
+    static const std::string names = names_in_words(PAPERS);
     return names.c_str();
 }
 

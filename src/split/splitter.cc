@@ -44,12 +44,8 @@ int keep(spool_splitter& splitter, const unsigned char* bytes, std::size_t size)
     return splitter.error;
 }
 
-// Hands the job in hand on, if it prints, and starts an empty one.
-bool hand_on(spool_splitter& splitter) {
-    bool went_on = true;
-    if (splitter.job.inked && splitter.error == 0 && splitter.job.descriptor >= 0) {
-        went_on = splitter.taker.take(splitter.taker.state, splitter.job);
-    }
+// Lets the job in hand go, and starts an empty one.
+void drop_job(spool_splitter& splitter) {
     if (splitter.job.descriptor >= 0) kaz_close(splitter.job.descriptor);
     splitter.job = cut_job{};
     splitter.page = 0;
@@ -57,6 +53,15 @@ bool hand_on(spool_splitter& splitter) {
     splitter.line_start = 0;
     splitter.first_ink = NO_INK;
     splitter.last_ink = NO_INK;
+}
+
+// Hands the job in hand on, if it prints, and starts an empty one.
+bool hand_on(spool_splitter& splitter) {
+    bool went_on = true;
+    if (splitter.job.inked && splitter.error == 0 && splitter.job.descriptor >= 0) {
+        went_on = splitter.taker.take(splitter.taker.state, splitter.job);
+    }
+    drop_job(splitter);
     if (!went_on) splitter.stopped = true;
     return went_on && splitter.error == 0;
 }
@@ -231,13 +236,7 @@ bool end_job_in_hand(spool_splitter& splitter) {
 }
 
 void release_splitter(spool_splitter& splitter) {
-    if (splitter.job.descriptor >= 0) kaz_close(splitter.job.descriptor);
-    splitter.job = cut_job{};
-    splitter.page = 0;
-    splitter.page_start = 0;
-    splitter.line_start = 0;
-    splitter.first_ink = NO_INK;
-    splitter.last_ink = NO_INK;
+    drop_job(splitter);
     splitter.line.clear();
     splitter.line_end_owed = false;
 }

@@ -131,7 +131,7 @@ void read_files(spool_door& door) {
         bool standard = name == "-";
         message_context named = model.messages;
         named.input = standard ? "standard input" : name.c_str();
-        int descriptor = standard ? STANDARD_INPUT : open_to_read(name);
+        int descriptor = standard ? STANDARD_INPUT : open_to_read(name.c_str());
         if (descriptor < 0) {
             say(named, std::strerror(errno));
             door.status = STATUS_FAILURE;

@@ -4,6 +4,7 @@
 #ifndef KAZ_STREAM_SYSTEM_H
 #define KAZ_STREAM_SYSTEM_H
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -41,6 +42,17 @@ namespace kaz {
 
 constexpr int STANDARD_OUTPUT = 1;
 constexpr int STANDARD_ERROR = 2;
+
+// Opens a file to read, in the system's text mode where it has one (as
+// standard input is: the reader of length-framed records switches to
+// binary); returns its descriptor, or -1 with errno set.
+inline int open_to_read(const char* path) {
+#ifdef _WIN32
+    return _open(path, _O_RDONLY);
+#else
+    return open(path, O_RDONLY);
+#endif
+}
 
 // Whether descriptor is open on a regular file.
 inline bool is_regular_file(int descriptor) {

@@ -1,6 +1,5 @@
 #include "translate/channels.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +7,7 @@
 
 #include "layout/tabs.h"
 #include "stream/byte_marks.h"
+#include "stream/names.h"
 #include "stream/sizes.h"
 #include "translate/line_output.h"
 
@@ -245,9 +245,7 @@ const char* read_forms_control(const char* text, forms_control& fcb) {
     };
     const named_fcb standard[] = {{"std1", STD1_FCB}, {"std2", STD2_FCB}, {"std3", STD3_FCB}};
     for (const named_fcb& named : standard) {
-        bool same = std::strlen(text) == 4;
-        for (int i = 0; same && i < 4; ++i) same = std::tolower(static_cast<unsigned char>(text[i])) == named.name[i];
-        if (same) {
+        if (same_name(text, named.name)) {
             fcb = named.fcb;
             return nullptr;
         }
