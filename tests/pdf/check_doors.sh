@@ -35,7 +35,9 @@ status=$?
 mkdir -p cups/data/mime cups/bin/filter
 if [ -d /usr/share/cups/mime ] && [ -d /usr/lib/cups/filter ] && command -v cupsfilter > /dev/null; then
     for entry in /usr/share/cups/*; do [ "$(basename "$entry")" = mime ] || ln -s "$entry" cups/data/; done
-    cp /usr/share/cups/mime/* "$types"/kaz-listing.types "$types"/kaz-listing.convs cups/data/mime/
+    # The tree's own types, over any that an installed package put there.
+    cp /usr/share/cups/mime/* cups/data/mime/
+    cp "$types"/kaz-listing.types "$types"/kaz-listing.convs cups/data/mime/
     for entry in /usr/lib/cups/*; do [ "$(basename "$entry")" = filter ] || ln -s "$entry" cups/bin/; done
     for entry in /usr/lib/cups/filter/*; do ln -s "$entry" cups/bin/filter/; done
     cp "$kaztopdf" cups/bin/filter/kaztopdf
@@ -189,24 +191,22 @@ fi
 if [ "$have_cups" = yes ]; then
     printf '1REPORT\n' > fort.7
     printf ' REPORT\n' > UPPER.LST
-    for file in fort.7 UPPER.LST listings/second.lst; do
-        cupsfilter -c "$PWD/cups/cupsfilter.conf" -m application/pdf "$file" > /dev/null 2> type.err
-        if grep -q "CONTENT_TYPE=application/x-fortran-listing" type.err; then
-            ok "$file is typed as a listing"
-        else
-            fail "$file: $(grep CONTENT_TYPE type.err)"
-        fi
-    done
     printf 'Notes for the meeting\n' > notes.lis
     printf '1REPORT\n' > listing.txt
-    for file in notes.lis listing.txt; do
-        cupsfilter -c "$PWD/cups/cupsfilter.conf" -m application/pdf "$file" > /dev/null 2> type.err
-        if grep -q "CONTENT_TYPE=text/plain" type.err; then
-            ok "$file is typed as text/plain, not as a listing"
+    while read -r file type; do
+        cupsfilter -c "$PWD/cups/cupsfilter.conf" -m application/pdf "$file" < /dev/null > /dev/null 2> type.err
+        if grep -q "CONTENT_TYPE=$type" type.err; then
+            ok "$file is typed as $type"
         else
-            fail "$file: $(grep CONTENT_TYPE type.err)"
+            fail "$file, not typed as $type: $(grep CONTENT_TYPE type.err)"
         fi
-    done
+    done <<'END'
+fort.7 application/x-fortran-listing
+UPPER.LST application/x-fortran-listing
+listings/second.lst application/x-fortran-listing
+notes.lis text/plain
+listing.txt text/plain
+END
 fi
 
 # ---- A real print queue ----
