@@ -369,6 +369,13 @@ std::string folder_of(const std::string& path) {
 
 std::string base_of(const std::string& path) { return path.substr(folder_of(path).size()); }
 
+std::string stem_of(const std::string& path) {
+    std::string base = base_of(path);
+    std::size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot != 0) base.resize(dot);
+    return base;
+}
+
 std::string numbered_name(const std::string& path, unsigned number) {
     std::size_t folder = folder_of(path).size();
     std::size_t dot = path.find_last_of('.');

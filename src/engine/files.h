@@ -19,6 +19,9 @@ file_identity identity_of_path(const std::string& path);
 // the name within it.
 std::string folder_of(const std::string& path);
 std::string base_of(const std::string& path);
+// The name within the folder without its last extension: "run.7.lis" gives
+// "run.7", and a name that begins with its only dot (".lis") stays whole.
+std::string stem_of(const std::string& path);
 
 // What tells whether a file changed: its size and the time it was last
 // written.

@@ -48,10 +48,7 @@ std::string folded(const std::string& name) {
 }  // namespace
 
 std::string archive_name(const std::string& input) {
-    std::string base = base_of(input);
-    std::size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && dot != 0) base.resize(dot);
-    return base + ".pdf";
+    return stem_of(input) + ".pdf";
 }
 
 int print_archive(const kazpdf_command& command) {

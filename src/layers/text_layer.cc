@@ -134,7 +134,8 @@ void characters_of(const sheet& page, const sheet_place& place, std::vector<more
 void draw_overlays(text_drawing& d, std::vector<text_overlay>& over, std::uint32_t line) {
     d.operators += "/Span <</ActualText ()>> BDC\n";
     std::stable_sort(over.begin(), over.end(), [](const text_overlay& a, const text_overlay& b) { return a.layer < b.layer; });
-    std::vector<char32_t> run;
+    // The line's own run is drawn by now: its room serves the layers.
+    std::vector<char32_t>& run = d.state->run;
     for (std::size_t k = 0; k < over.size();) {
         std::size_t end = k + 1;
         while (end < over.size() && over[end].layer == over[k].layer && over[end].bold == over[k].bold &&

@@ -3,17 +3,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "stream/names.h"
+
 namespace kaz {
 
 namespace {
-
-bool same_letters(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != b[i]) return false;
-    }
-    return true;
-}
 
 // Names that Windows keeps for devices, whatever their extension.
 bool device_name(const std::string& name) {
@@ -21,17 +15,17 @@ bool device_name(const std::string& name) {
     while (!stem.empty() && stem.back() == ' ') stem.pop_back();
     static const char* const DEVICES[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const char* device : DEVICES) {
-        if (same_letters(stem, device)) return true;
+        if (same_name(stem.c_str(), device)) return true;
     }
     if (stem.size() == 4 && std::isdigit(static_cast<unsigned char>(stem[3])) && stem[3] != '0') {
         std::string head = stem.substr(0, 3);
-        return same_letters(head, "COM") || same_letters(head, "LPT");
+        return same_name(head.c_str(), "COM") || same_name(head.c_str(), "LPT");
     }
     return false;
 }
 
 bool ends_in_pdf(const std::string& name) {
-    return name.size() >= 4 && same_letters(name.substr(name.size() - 4), ".PDF");
+    return name.size() >= 4 && same_name(name.c_str() + name.size() - 4, ".pdf");
 }
 
 // The field a "{...}" names: 0 to 9 for the groups, 10 for {n}, 11 for

@@ -140,9 +140,7 @@ void read_files(spool_door& door) {
         if (standard) {
             door.base = "stdin";
         } else {
-            door.base = base_of(name);
-            std::size_t dot = door.base.find_last_of('.');
-            if (dot != std::string::npos && dot != 0) door.base.resize(dot);
+            door.base = stem_of(name);
         }
         door.number = 0;
         int failed = read_source(door, descriptor, standard ? "standard input" : name);
