@@ -3,21 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "options/options.h"
+
 namespace kaz {
 
 namespace {
-
-// A number of the printer's pitch: decimal, up to three decimals, from
-// smallest to largest (thousandths).
-bool read_thousandths(const std::string& text, std::uint32_t smallest, std::uint32_t largest, std::uint32_t& value) {
-    char* end = nullptr;
-    double number = std::strtod(text.c_str(), &end);
-    if (text.empty() || end == nullptr || *end != '\0') return false;
-    double thousandths = number * 1000 + 0.5;
-    if (thousandths < smallest || thousandths > largest + 0.5) return false;
-    value = static_cast<std::uint32_t>(thousandths);
-    return true;
-}
 
 bool is_true(const std::string& value) { return value == "true" || value == "yes" || value == "on" || value.empty(); }
 
@@ -117,12 +107,12 @@ bool apply_print_options(const std::vector<std::pair<std::string, std::string>>&
         const std::string& name = option.first;
         const std::string& value = option.second;
         if (name == "cpi") {
-            if (!read_thousandths(value, SMALLEST_CPI, LARGEST_CPI, settings.cpi)) {
+            if (!read_decimal(value.c_str(), SMALLEST_CPI, LARGEST_CPI, settings.cpi)) {
                 warn_formatted(messages, "cpi=%s is no pitch a line printer had (4 to 20): the type is fitted",
                                value.c_str());
             }
         } else if (name == "lpi") {
-            if (!read_thousandths(value, SMALLEST_LPI, LARGEST_LPI, settings.lpi)) {
+            if (!read_decimal(value.c_str(), SMALLEST_LPI, LARGEST_LPI, settings.lpi)) {
                 warn_formatted(messages, "lpi=%s is no pitch a line printer had (2 to 12): the type is fitted",
                                value.c_str());
             }

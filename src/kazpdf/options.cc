@@ -109,28 +109,6 @@ bool read_lines(const char* text, std::uint32_t& lines) {
     return true;
 }
 
-// Reads a number of the printer's pitch, decimal with up to three
-// decimals, from smallest to largest (thousandths).
-bool read_pitch(const char* text, std::uint32_t smallest, std::uint32_t largest, std::uint32_t& value) {
-    std::uint64_t number = 0;
-    int decimals = -1;
-    if (*text == '\0') return false;
-    for (; *text != '\0'; ++text) {
-        if (*text == '.' && decimals < 0) {
-            decimals = 0;
-            continue;
-        }
-        if (*text < '0' || *text > '9' || decimals >= 3) return false;
-        number = number * 10 + static_cast<std::uint64_t>(*text - '0');
-        if (decimals >= 0) ++decimals;
-        if (number > 100000000) return false;
-    }
-    for (int k = decimals < 0 ? 0 : decimals; k < 3; ++k) number *= 10;
-    if (number < smallest || number > largest) return false;
-    value = static_cast<std::uint32_t>(number);
-    return true;
-}
-
 // ---- The options, one row each ----
 
 using option_taker = const char* (*)(kazpdf_command& command, const char* value);
@@ -177,12 +155,12 @@ const char* take_paper(kazpdf_command& command, const char* value) {
 }
 
 const char* take_cpi(kazpdf_command& command, const char* value) {
-    if (read_pitch(value, SMALLEST_CPI, LARGEST_CPI, command.job.settings.cpi)) return nullptr;
+    if (read_decimal(value, SMALLEST_CPI, LARGEST_CPI, command.job.settings.cpi)) return nullptr;
     return refuse("invalid characters to the inch '%s' (a number from 4 to 20)", value);
 }
 
 const char* take_lpi(kazpdf_command& command, const char* value) {
-    if (read_pitch(value, SMALLEST_LPI, LARGEST_LPI, command.job.settings.lpi)) return nullptr;
+    if (read_decimal(value, SMALLEST_LPI, LARGEST_LPI, command.job.settings.lpi)) return nullptr;
     return refuse("invalid lines to the inch '%s' (a number from 2 to 12)", value);
 }
 
@@ -257,7 +235,7 @@ const char* take_name(kazpdf_command& command, const char* value) {
 const char* take_split_idle(kazpdf_command& command, const char* value) {
     std::uint32_t milliseconds = 0;
     // Seconds, with up to three decimals, from a thousandth to a day.
-    if (!read_pitch(value, 1, 86400000, milliseconds)) {
+    if (!read_decimal(value, 1, 86400000, milliseconds)) {
         return refuse("invalid time '%s' (seconds, from 0.001 to 86400)", value);
     }
     command.spool.split = true;

@@ -20,6 +20,26 @@ bool read_record_size(const char* text, std::int32_t& size) {
     return true;
 }
 
+bool read_decimal(const char* text, std::uint32_t smallest, std::uint32_t largest, std::uint32_t& value) {
+    std::uint64_t number = 0;
+    int decimals = -1;
+    if (*text == '\0') return false;
+    for (; *text != '\0'; ++text) {
+        if (*text == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (*text < '0' || *text > '9' || decimals >= 3) return false;
+        number = number * 10 + static_cast<std::uint64_t>(*text - '0');
+        if (decimals >= 0) ++decimals;
+        if (number > 100000000) return false;
+    }
+    for (int k = decimals < 0 ? 0 : decimals; k < 3; ++k) number *= 10;
+    if (number < smallest || number > largest) return false;
+    value = static_cast<std::uint32_t>(number);
+    return true;
+}
+
 namespace {
 
 // The long options of the records: whether each takes a value (ebcdic's

@@ -124,6 +124,12 @@ option_request scan_options(int argc, const char* const* argv, const option_gram
 // point, an empty text, a value out of range.
 bool read_record_size(const char* text, std::int32_t& size);
 
+// Reads a decimal number with at most three decimals ("10", "16.67",
+// ".5") into thousandths, from smallest to largest.  Returns false for
+// anything else: a sign, a blank, an exponent, a fourth decimal, an empty
+// text, a value out of range.
+bool read_decimal(const char* text, std::uint32_t smallest, std::uint32_t largest, std::uint32_t& value);
+
 // Writes into text (of size bytes) the fault's description in one line,
 // without a newline, for a program named program: "unknown option -x", "the
 // record size must be a number: O133", ...

@@ -155,10 +155,11 @@ if [ "$status" = 0 ] && pdfinfo options.pdf | grep -q "^Page size: *1071 x 792 p
 else
     fail "PPD names: status $status, $(pdfinfo options.pdf | grep 'Page size'), '$(cat options.err)'"
 fi
-filter_run declined "page-left=36 wrap=false cpi=99 media=postcard number-up=2 copies=3"
+filter_run declined "page-left=36 wrap=false cpi=99 lpi=nan media=postcard number-up=2 copies=3"
 if [ "$status" = 0 ] && grep -q "^WARNING: page-left is not honoured: " options.err &&
         grep -q "^WARNING: wrap is not honoured: " options.err &&
         grep -q "^WARNING: cpi=99 is no pitch a line printer had (4 to 20): the type is fitted$" options.err &&
+        grep -q "^WARNING: lpi=nan is no pitch a line printer had (2 to 12): the type is fitted$" options.err &&
         grep -q "^WARNING: media=postcard is no paper kaztopdf knows: the printer's default is used$" options.err &&
         ! grep -q "number-up\|copies" options.err; then
     ok "options it cannot honour are warnings; those of later filters are theirs"
