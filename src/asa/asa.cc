@@ -77,8 +77,7 @@ bool translate_file(asa_run& run, int descriptor, previous_kind& previous) {
 }
 
 int write_text(const char* text) {
-    int failed = write_to_descriptor(STANDARD_OUTPUT, text, std::strlen(text));
-    if (failed == 0 && kaz_close(STANDARD_OUTPUT) != 0 && errno != EINTR) failed = errno;
+    int failed = write_all_to_standard_output(text, std::strlen(text));
     if (failed == 0) return STATUS_SUCCESS;
     report_system_error(message_context{"asa"}, "write error", failed);
     return STATUS_FAILURE;

@@ -1,6 +1,5 @@
 #include "kazpdf/kazpdf.h"
 
-#include <cerrno>
 #include <string>
 
 #include "engine/job.h"
@@ -24,8 +23,7 @@ int print_help_or_version(option_request request, const message_context& message
     } else {
         text = std::string("kazpdf ") + program_version() + "\n" + LICENCE_LINES;
     }
-    int failed = write_to_descriptor(STANDARD_OUTPUT, text.data(), text.size());
-    if (failed == 0 && kaz_close(STANDARD_OUTPUT) != 0 && errno != EINTR) failed = errno;
+    int failed = write_all_to_standard_output(text.data(), text.size());
     if (failed != 0) {
         report_system_error(messages, "write error", failed);
         return STATUS_FAILURE;

@@ -47,6 +47,12 @@ int write_to_descriptor(int descriptor, const void* bytes, std::size_t size) {
     return 0;
 }
 
+int write_all_to_standard_output(const void* bytes, std::size_t size) {
+    int failed = write_to_descriptor(STANDARD_OUTPUT, bytes, size);
+    if (failed == 0 && kaz_close(STANDARD_OUTPUT) != 0 && errno != EINTR) failed = errno;
+    return failed;
+}
+
 output_sink sink_to_descriptor(descriptor_sink& sink) { return output_sink{write_to_sink, &sink}; }
 
 void use_output_sink(output_stream& out, const output_sink& sink) {

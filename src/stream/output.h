@@ -30,6 +30,11 @@ struct output_sink {
 // Returns 0, or the error number of a failure.
 int write_to_descriptor(int descriptor, const void* bytes, std::size_t size);
 
+// Writes the whole of a short text (a help, a version) to standard output
+// and closes it, so that a late write error is seen too.  Returns 0, or
+// the error number of a failure.
+int write_all_to_standard_output(const void* bytes, std::size_t size);
+
 // A descriptor as a sink, written as it goes, which remembers whether
 // anything reached it (so that closing it can report a late write error).
 struct descriptor_sink {
