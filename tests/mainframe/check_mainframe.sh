@@ -8,19 +8,11 @@
 #
 #   check_mainframe.sh KAZ [KAZPDF]
 set -u
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+. "$(dirname "$0")/../pdf/harness.sh" check_mainframe.sh
 here=$(cd "$(dirname "$0")" && pwd)
 kaz=$(absolute "$1")
 kazpdf=${2:+$(absolute "$2")}
-work=$(mktemp -d) || exit 1
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-ok() { echo "ok: $*"; }
 
 python3 "$here/make_datasets.py" . || fail "the datasets could not be made"
 
@@ -199,8 +191,4 @@ descriptors "a middle segment first" '\000\005\003\000 A' \
 descriptors "a record past its block" '\000\010\000\000\000\010\000\000 ABC' \
     "The record descriptor word at offset 4 announces 8 bytes, past the end of its block (4 bytes left)." --bdw ""
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failed"
-    exit 1
-fi
-echo "all mainframe checks passed"
+finish mainframe
