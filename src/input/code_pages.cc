@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "stream/names.h"
+#include "stream/choice_names.h"
 
 namespace kaz {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pdf/encoding.h"
-#include "stream/names.h"
+#include "stream/choice_names.h"
 
 namespace kaz {
 

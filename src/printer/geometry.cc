@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "stream/names.h"
+#include "stream/choice_names.h"
 
 namespace kaz {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "stream/names.h"
+#include "stream/choice_names.h"
 
 namespace kaz {
 

@@ -7,7 +7,7 @@
 
 #include "layout/tabs.h"
 #include "stream/byte_marks.h"
-#include "stream/names.h"
+#include "stream/choice_names.h"
 #include "stream/sizes.h"
 #include "translate/line_output.h"
 

@@ -1,8 +1,8 @@
 // Names a user types for a value (a paper, a code page, a stationery, a
 // forms control buffer): compared without regard to the case of ASCII
 // letters, and listed in words for the messages that refuse them.
-#ifndef KAZ_STREAM_NAMES_H
-#define KAZ_STREAM_NAMES_H
+#ifndef KAZ_STREAM_CHOICE_NAMES_H
+#define KAZ_STREAM_CHOICE_NAMES_H
 
 #include <cctype>
 #include <cstddef>
