@@ -292,16 +292,29 @@ EOF
     cupsd -f -c "$root"/conf/cupsd.conf -s "$root"/cups-files.conf > "$root"/cupsd.out 2>&1 &
     local daemon=$!
     export CUPS_SERVER=$root/cups.sock
-    for _ in $(seq 100); do
-        lpstat -r > /dev/null 2>&1 && break
+    # lpstat -r exits 0 whether or not the scheduler answers; only its
+    # words tell.  A slow machine takes a while to bring cupsd up.
+    local running=no
+    for _ in $(seq 300); do
+        if [ "$(lpstat -r 2> /dev/null)" = "scheduler is running" ]; then
+            running=yes
+            break
+        fi
         sleep 0.1
     done
-    if ! lpstat -r > /dev/null 2>&1; then
+    if [ "$running" != yes ]; then
         fail "the print queue: cupsd did not start: $(head -c 300 "$root"/cupsd.out)"
         kill "$daemon" 2> /dev/null
         return
     fi
-    lpadmin -p listings -E -v "file://$root/out/job.pdf" -P "$root"/pdf.ppd > /dev/null 2>&1
+    if ! lpadmin -p listings -E -v "file://$root/out/job.pdf" -P "$root"/pdf.ppd > lpadmin.out 2>&1 ||
+            ! lpstat -p listings > /dev/null 2>&1; then
+        fail "the print queue: lpadmin could not add the queue: $(cat lpadmin.out)"
+        kill "$daemon" 2> /dev/null
+        wait "$daemon" 2> /dev/null
+        unset CUPS_SERVER
+        return
+    fi
     lp -d listings -o cpi=10 -o lpi=6 listings/report.lis > lp.out 2> lp.err
     local landed=no
     for _ in $(seq 300); do
