@@ -70,8 +70,12 @@ expect "pipe closed early, SIGPIPE ignored" 1 "A" "kaz: write error: Broken pipe
 # the output before kaz waits for more input, not at the end.
 { printf ' A\n'; sleep 4; printf ' B\n'; } | "$kaz" > out 2> err &
 kaz_job=$!
-sleep 2
 printf 'A' > early
+# The second record comes after 4 s; a slow machine gets 3 s for the first.
+for _ in $(seq 30); do
+    cmp -s out early && break
+    sleep 0.1
+done
 if cmp -s out early; then
     echo "ok: output not held back while the input waits"
 else
