@@ -30,6 +30,17 @@ separator='^#   JOB  ([A-Z0-9]+) +NO\. ([0-9]{5})'
 
 # way FILE: its outline and labels (way_in.py).
 way() { python3 "$here/way_in.py" "$1"; }
+# way_is PDF EXPECTED WHAT: the check that PDF's outline and labels are
+# EXPECTED, said as WHAT.
+way_is() {
+    local said
+    said=$(way "$1")
+    if [ "$said" = "$2" ]; then
+        ok "$3"
+    else
+        fail "$3; instead: $said"
+    fi
+}
 # listing DIR: the files in a directory, hidden ones too, one line.
 listing() { (cd "$1" && ls -A | tr '\n' ' '); }
 # whole DIR: every PDF in it is whole: qpdf finds nothing wrong.
@@ -70,12 +81,7 @@ expected="00419-INVNTORY -> 1
   STOCK REPORT WAREHOUSE 3 PAGE 2 -> 3
   STOCK REPORT WAREHOUSE 3 PAGE 3 -> 4
 labels: 1 1 2 3"
-said=$(way from_file/00419-INVNTORY.pdf)
-if [ "$said" = "$expected" ]; then
-    ok "a job's PDF has its own outline and labels"
-else
-    fail "a job's outline and labels: $said"
-fi
+way_is from_file/00419-INVNTORY.pdf "$expected" "a job's PDF has its own outline and labels"
 
 cat "$spool" | "$kazpdf" --split-at "$separator" --name '{2}-{1}.pdf' -d from_pipe 2> pipe.err
 pipe_status=$?
@@ -151,12 +157,7 @@ expected="REPORT PAGE 12 -> 1
 REPORT PAGE 13 -> 2
 no number here -> 5
 labels: 12 13 13a 13b 14"
-said=$(way numbered.pdf)
-if [ "$said" = "$expected" ]; then
-    ok "labels number pages as the listing did, with letters for a page's further sheets"
-else
-    fail "the numbered listing's outline and labels: $said"
-fi
+way_is numbered.pdf "$expected" "labels number pages as the listing did, with letters for a page's further sheets"
 # Several files: an entry for each, the pages under it, labels from 1 in
 # each file that numbers none.
 "$kazpdf" -o several.pdf "$report" numbered.txt
@@ -168,12 +169,7 @@ numbered.txt -> 3
   REPORT PAGE 13 -> 4
   no number here -> 5
 labels: 1 2 12 13 14"
-said=$(way several.pdf)
-if [ "$said" = "$expected" ]; then
-    ok "several files have an entry each, their pages under it"
-else
-    fail "several files' outline: $said"
-fi
+way_is several.pdf "$expected" "several files have an entry each, their pages under it"
 # A page with nothing printed is named by its number; a form feed at the
 # start of a file makes no page.
 printf '1first\n1\n1third  PAGE 9\n' > blank.txt
@@ -182,12 +178,7 @@ expected="first -> 1
 page 2 -> 2
 third PAGE 9 -> 3
 labels: 1 2 9"
-said=$(way blank.pdf)
-if [ "$said" = "$expected" ]; then
-    ok "a blank page is named by its label"
-else
-    fail "a blank page's entry: $said"
-fi
+way_is blank.pdf "$expected" "a blank page is named by its label"
 "$kazpdf" --no-outline -o bare.pdf "$report"
 if ! grep -a -q -e /Outlines -e /PageLabels bare.pdf && grep -a -q /Outlines several.pdf; then
     ok "--no-outline leaves the outline and labels out"
