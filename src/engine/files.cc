@@ -376,6 +376,15 @@ std::string stem_of(const std::string& path) {
     return base;
 }
 
+std::string as_folder(const std::string& directory) {
+    if (directory.empty() || folder_of(directory).size() == directory.size()) return directory;
+#ifdef _WIN32
+    return directory + '\\';
+#else
+    return directory + '/';
+#endif
+}
+
 std::string numbered_name(const std::string& path, unsigned number) {
     std::size_t folder = folder_of(path).size();
     std::size_t dot = path.find_last_of('.');

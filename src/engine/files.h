@@ -22,6 +22,9 @@ std::string base_of(const std::string& path);
 // The name within the folder without its last extension: "run.7.lis" gives
 // "run.7", and a name that begins with its only dot (".lis") stays whole.
 std::string stem_of(const std::string& path);
+// A directory's name as a folder, ending in its separator, for a name to
+// follow: "out" gives "out/", "out/" stays.
+std::string as_folder(const std::string& directory);
 
 // What tells whether a file changed: its size and the time it was last
 // written.

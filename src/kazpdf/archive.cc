@@ -57,12 +57,7 @@ int print_archive(const kazpdf_command& command) {
         say(messages, "-d names each PDF after its input: name the files to convert");
         return STATUS_USAGE;
     }
-    std::string directory = command.directory;
-#ifdef _WIN32
-    if (directory.back() != '/' && directory.back() != '\\' && directory.back() != ':') directory += '\\';
-#else
-    if (directory.back() != '/') directory += '/';
-#endif
+    std::string directory = as_folder(command.directory);
     // Every name is settled before anything is written: two inputs of one
     // name, or standard input, are refused.
     archive_work work;
@@ -92,7 +87,7 @@ int print_archive(const kazpdf_command& command) {
         work.jobs.push_back(job);
     }
     if (int failed = make_directory(command.directory)) {
-        say_formatted(messages, "%s: %s", command.directory.c_str(), std::strerror(failed));
+        report_system_error(messages, command.directory.c_str(), failed);
         return STATUS_FAILURE;
     }
     // The strings the jobs name themselves by live in the jobs.

@@ -66,14 +66,19 @@ bool hand_on(spool_splitter& splitter) {
     return went_on && splitter.error == 0;
 }
 
+// Marks a job as begun at a separator, its fields taken from the match.
+void name_from_match(cut_job& job, const spool_splitter& splitter, const pattern_match& found) {
+    job.separated = true;
+    for (unsigned g = 0; g <= splitter.separator->groups; ++g) {
+        job.fields[g] = trimmed(splitter.line, found.begin[g], found.end[g]);
+    }
+}
+
 // Cuts the job in hand at cut: what comes before is handed on, and what
 // follows begins a new job, at a separator whose match is found.
 bool cut_at(spool_splitter& splitter, std::uint64_t cut, const pattern_match& found) {
     cut_job next;
-    next.separated = true;
-    for (unsigned g = 0; g <= splitter.separator->groups; ++g) {
-        next.fields[g] = trimmed(splitter.line, found.begin[g], found.end[g]);
-    }
+    name_from_match(next, splitter, found);
     std::uint64_t total = splitter.job.bytes;
     // The part of the page that begins the new job, copied to a scratch
     // file of its own.
@@ -145,10 +150,7 @@ line_verdict look_at_line(spool_splitter& splitter, pattern_match& found, std::u
 }
 
 void name_job(spool_splitter& splitter, const pattern_match& found) {
-    splitter.job.separated = true;
-    for (unsigned g = 0; g <= splitter.separator->groups; ++g) {
-        splitter.job.fields[g] = trimmed(splitter.line, found.begin[g], found.end[g]);
-    }
+    name_from_match(splitter.job, splitter, found);
     splitter.page = 0;
 }
 

@@ -207,7 +207,7 @@ void follow_connection(spool_door& door) {
 int print_spool(const listing_job& model, const spool_request& request) {
     const message_context& messages = model.messages;
     if (int failed = make_directory(request.directory)) {
-        say_formatted(messages, "%s: %s", request.directory.c_str(), std::strerror(failed));
+        report_system_error(messages, request.directory.c_str(), failed);
         return STATUS_FAILURE;
     }
     std::unique_ptr<spool_door> door(new (std::nothrow) spool_door);
@@ -223,13 +223,7 @@ int print_spool(const listing_job& model, const spool_request& request) {
     }
     door->model = &model;
     door->request = &request;
-    door->folder = request.directory;
-    char last = door->folder.back();
-#ifdef _WIN32
-    if (last != '/' && last != '\\' && last != ':') door->folder += '\\';
-#else
-    if (last != '/') door->folder += '/';
-#endif
+    door->folder = as_folder(request.directory);
     door->run = run.get();
     run->job = &model;
     run->messages = messages;
