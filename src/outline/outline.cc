@@ -81,18 +81,18 @@ void place_page(void* state, std::uint64_t index, std::uint64_t object) {
 }
 
 // Walks the pages in order, run by run: take(page, its first sheet, its
-// label, whether it begins its run).  A page's label is the number it
-// prints, or the one after the page before it in its file, or 1.
+// label, its run's index, its place in the run).  A page's label is the
+// number it prints, or the one after the page before it in its file, or 1.
 template <typename TAKE>
 void walk_pages(const outline_state& outline, TAKE take) {
     std::size_t at = 0;
     std::uint64_t sheet = 0;
-    for (const outline_run& run : outline.runs) {
+    for (std::size_t run = 0; run < outline.runs.size(); ++run) {
         std::uint64_t label = 0;
-        for (std::uint64_t k = 0; k < run.pages; ++k, ++at) {
+        for (std::uint64_t k = 0; k < outline.runs[run].pages; ++k, ++at) {
             const outline_page& page = outline.pages[at];
             label = number_of(page) != 0 ? number_of(page) : label + 1;
-            take(page, sheet, label, k == 0);
+            take(page, sheet, label, run, k);
             sheet += page.sheets;
         }
     }
@@ -111,7 +111,8 @@ void write_labels(const outline_state& outline, pdf_document& document, std::str
     std::uint64_t last = 0;
     bool counting = false;  // the last range numbers on: a page whose
                             // label follows needs no range of its own
-    walk_pages(outline, [&](const outline_page& page, std::uint64_t first_sheet, std::uint64_t label, bool) {
+    walk_pages(outline, [&](const outline_page& page, std::uint64_t first_sheet, std::uint64_t label, std::size_t,
+                            std::uint64_t) {
         if (!counting || label != last + 1) {
             entries += '\n' + std::to_string(first_sheet) + " << /S /D /St " + std::to_string(label) + " >>";
         }
@@ -158,15 +159,12 @@ void write_outline(const outline_state& outline, pdf_document& document, std::st
         above.push_back(number);
         number += run.pages + (entries_above ? 1 : 0);
     }
-    std::size_t run = 0;
     std::uint64_t title_at = 0;
     std::uint64_t own = first;
-    std::uint64_t in_run = 0;
-    walk_pages(outline, [&](const outline_page& page, std::uint64_t, std::uint64_t label, bool begins) {
-        if (begins && in_run != 0) ++run;
-        if (begins) in_run = 0;
+    walk_pages(outline, [&](const outline_page& page, std::uint64_t, std::uint64_t label, std::size_t run,
+                            std::uint64_t in_run) {
         const outline_run& pages_of = outline.runs[run];
-        if (begins && entries_above) {
+        if (in_run == 0 && entries_above) {
             std::uint64_t entry = own++;
             std::uint32_t file_index = pages_of.file;
             std::string title = file_index < outline.files.size() ? outline.files[file_index] : "";
@@ -190,7 +188,6 @@ void write_outline(const outline_state& outline, pdf_document& document, std::st
                       reference(page.object) + " /Fit] >>\n");
         end_object(file);
         ++own;
-        ++in_run;
     });
     std::uint64_t first_entry = first;
     std::uint64_t last_entry = entries_above ? above.back() : first + count - 1;

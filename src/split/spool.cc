@@ -41,7 +41,7 @@ bool print_cut_job(void* state, const cut_job& cut) {
     const std::string& name_template =
         door.request->name_template.empty() ? std::string(DEFAULT_JOB_NAME) : door.request->name_template;
     std::string name = job_file_name(name_template, cut, ++door.number, door.base);
-    std::string stem = name.substr(0, name.size() - 4);
+    std::string stem = stem_of(name);
     listing_job job;
     job.settings = model.settings;
     job.settings.title = stem;
