@@ -203,7 +203,9 @@ const char* take_no_outline(kazpdf_command& command, const char*) {
 const char* take_threads(kazpdf_command& command, const char* value) {
     std::int32_t threads = 0;
     if (!read_record_size(value, threads) || threads < 1 || threads > static_cast<std::int32_t>(MOST_COMPRESSING_THREADS)) {
-        return refuse("invalid number of threads '%s' (a number from 1 to 64)", value);
+        std::snprintf(refusal, sizeof refusal, "invalid number of threads '%.200s' (a number from 1 to %u)", value,
+                      MOST_COMPRESSING_THREADS);
+        return refusal;
     }
     command.job.settings.threads = static_cast<unsigned>(threads);
     return nullptr;
